@@ -1,0 +1,208 @@
+#include "mixercontroller.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "clipboard.h"
+#include "messageline.h"
+#include "unicodetext.h"
+
+namespace {
+
+constexpr int spaceKeyCode = 32;
+
+constexpr std::array<ColourChannel, 3> channels {ColourChannel::Red, ColourChannel::Green,
+                                                 ColourChannel::Blue};
+
+// The order in which a field looks at the others for blanks.
+constexpr std::array<ColourChannel, 2> neighboursOf(const ColourChannel channel)
+{
+    switch (channel) {
+    case ColourChannel::Red:
+        return {ColourChannel::Green, ColourChannel::Blue};
+    case ColourChannel::Green:
+        return {ColourChannel::Red, ColourChannel::Blue};
+    case ColourChannel::Blue:
+        break;
+    }
+    return {ColourChannel::Green, ColourChannel::Red};
+}
+
+std::string invalidHexMessage(const std::string_view character)
+{
+    return std::string(12, ' ') + "'" + visibleText(character) + "'"
+        + " is not a valid hexidecimal character.";
+}
+
+std::string invalidNumberMessage(const std::string_view fieldText)
+{
+    return std::string(23, ' ') + visibleText(fieldText) + " is not a valid number.";
+}
+
+constexpr const char *outOfRangeMessage(const ColourChannel channel)
+{
+    switch (channel) {
+    case ColourChannel::Red:
+        return "  Specified Red value must be between 0 and 255!";
+    case ColourChannel::Green:
+        return " Specified Green value must be between 0 and 255!";
+    case ColourChannel::Blue:
+        break;
+    }
+    return " Specified Blue value must be between 0 and 255!";
+}
+
+// Red and green are compared unrounded at the top and rounded at the bottom; blue is rounded
+// before both comparisons.
+bool inRange(const ColourChannel channel, const double number)
+{
+    const double rounded = roundHalfEven(number);
+    const double top = channel == ColourChannel::Blue ? rounded : number;
+    return top <= 255 && rounded >= 0;
+}
+
+} // namespace
+
+MixerController::MixerController(MixerView &view) : m_view(view) { }
+
+void MixerController::load()
+{
+    m_view.setSwatchColour(black);
+    m_scrollSyncOn = true;
+    m_fieldsUpdating = false;
+}
+
+void MixerController::scrollChanged(ColourChannel)
+{
+    if (!m_scrollSyncOn)
+        return;
+    m_fieldsUpdating = true;
+    const Rgb colour {m_view.scrollValue(ColourChannel::Red),
+                      m_view.scrollValue(ColourChannel::Green),
+                      m_view.scrollValue(ColourChannel::Blue)};
+    m_view.setSwatchColour(swatchColour(colour));
+    writeDecimalFields(colour);
+    m_view.setFieldText(TextField::Hex, hexText(colour));
+    showMessage(m_view, MessageStyle::Cleared);
+    m_fieldsUpdating = false;
+}
+
+void MixerController::hexChanged()
+{
+    if (m_fieldsUpdating)
+        return;
+    // Writing the trimmed text back runs this once more, nested, when trimming changed it.
+    const std::string text = trimmed(m_view.fieldText(TextField::Hex));
+    m_view.setFieldText(TextField::Hex, text);
+
+    const HexParseResult parsed = parseHexText(text);
+    if (!parsed.colour) {
+        showMessage(m_view, MessageStyle::Error, invalidHexMessage(parsed.offendingCharacter));
+        return;
+    }
+    const Rgb colour = *parsed.colour;
+    moveScrollBars(colour);
+    m_fieldsUpdating = true;
+    writeDecimalFields(colour);
+    m_fieldsUpdating = false;
+    m_view.setSwatchColour(swatchColour(colour));
+    showMessage(m_view, MessageStyle::Cleared);
+}
+
+void MixerController::decimalChanged(const ColourChannel channel)
+{
+    if (m_fieldsUpdating)
+        return;
+    const TextField own = decimalField(channel);
+    m_view.setFieldText(own, trimmed(m_view.fieldText(own)));
+
+    // Each "0" written here runs this path for that field before the loop goes on.
+    for (const ColourChannel neighbour : neighboursOf(channel)) {
+        if (trimmed(m_view.fieldText(decimalField(neighbour))).empty())
+            m_view.setFieldText(decimalField(neighbour), "0");
+    }
+    // Read again: a nested run may have filled this field with "0" too.
+    if (trimmed(m_view.fieldText(own)).empty())
+        return;
+
+    std::array<double, 3> numbers {};
+    for (const ColourChannel checked : channels) {
+        const std::string text = m_view.fieldText(decimalField(checked));
+        const std::optional<double> number = numberValue(text);
+        if (!number) {
+            showMessage(m_view, MessageStyle::Error, invalidNumberMessage(text));
+            return;
+        }
+        numbers[static_cast<std::size_t>(checked)] = *number;
+    }
+    for (const ColourChannel checked : channels) {
+        if (!inRange(checked, numbers[static_cast<std::size_t>(checked)])) {
+            showMessage(m_view, MessageStyle::Error, outOfRangeMessage(checked));
+            return;
+        }
+    }
+
+    const Rgb colour {static_cast<ChannelValue>(roundHalfEven(numbers[0])),
+                      static_cast<ChannelValue>(roundHalfEven(numbers[1])),
+                      static_cast<ChannelValue>(roundHalfEven(numbers[2]))};
+    moveScrollBars(colour);
+    m_view.setSwatchColour(swatchColour(colour));
+    // No guard here on purpose: when the hex text changes, the hex path runs inside this write and
+    // rewrites the decimal fields in their plain form.
+    m_view.setFieldText(TextField::Hex, hexText(colour));
+    showMessage(m_view, MessageStyle::Cleared);
+}
+
+void MixerController::fieldFocused(const TextField field)
+{
+    m_view.selectAllFieldText(field);
+}
+
+void MixerController::fieldKeyReleased(const TextField field, const int keyCode)
+{
+    if (isDecimalField(field) && keyCode == spaceKeyCode)
+        m_view.selectAllFieldText(field);
+}
+
+void MixerController::copyHex(Clipboard &clipboard)
+{
+    clipboard.clear();
+    clipboard.setText(m_view.fieldText(TextField::Hex));
+    showMessage(m_view, MessageStyle::Notice, "         Hexidecimal value copied to clipboard.");
+}
+
+void MixerController::cutHex(Clipboard &clipboard)
+{
+    clipboard.clear();
+    clipboard.setText(m_view.fieldText(TextField::Hex));
+    m_view.setFieldText(TextField::Hex, {});
+    showMessage(m_view, MessageStyle::Notice, "          Hexidecimal value copied to clipboard.");
+}
+
+void MixerController::pasteHex(const Clipboard &clipboard)
+{
+    showMessage(m_view, MessageStyle::Notice, "   Clipboard contents pasted as hexidecimal value.");
+    // The field keeps its first six characters; the hex path, when it runs inside this write,
+    // replaces the confirmation with its own outcome.
+    m_view.setFieldText(TextField::Hex, clipboard.text());
+    m_view.focusField(TextField::Hex);
+    m_view.selectAllFieldText(TextField::Hex);
+}
+
+void MixerController::moveScrollBars(const Rgb &colour)
+{
+    // The scroll bars' own notifications must not echo the colour back into the fields.
+    m_scrollSyncOn = false;
+    m_view.setScrollValue(ColourChannel::Red, colour.red);
+    m_view.setScrollValue(ColourChannel::Green, colour.green);
+    m_view.setScrollValue(ColourChannel::Blue, colour.blue);
+    m_scrollSyncOn = true;
+}
+
+void MixerController::writeDecimalFields(const Rgb &colour)
+{
+    m_view.setFieldText(TextField::Red, decimalText(colour.red));
+    m_view.setFieldText(TextField::Green, decimalText(colour.green));
+    m_view.setFieldText(TextField::Blue, decimalText(colour.blue));
+}

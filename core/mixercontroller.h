@@ -1,0 +1,38 @@
+#pragma once
+
+#include "mixerview.h"
+
+class Clipboard;
+
+// Keeps the scroll bars, the decimal fields, the hex field and the swatch in step. It holds no
+// colour of its own: each event reads what it needs from the view and writes the other controls.
+class MixerController {
+public:
+    explicit MixerController(MixerView &view);
+
+    // The window's start-up step: black swatch, guard flags at their resting values.
+    void load();
+
+    void scrollChanged(ColourChannel channel);
+    void hexChanged();
+    void decimalChanged(ColourChannel channel);
+
+    void fieldFocused(TextField field);
+    void fieldKeyReleased(TextField field, int keyCode);
+
+    void copyHex(Clipboard &clipboard);
+    void cutHex(Clipboard &clipboard);
+    void pasteHex(const Clipboard &clipboard);
+
+    // Between events these are always true and false.
+    bool scrollSyncOn() const { return m_scrollSyncOn; }
+    bool fieldsUpdating() const { return m_fieldsUpdating; }
+
+private:
+    void moveScrollBars(const Rgb &colour);
+    void writeDecimalFields(const Rgb &colour);
+
+    MixerView &m_view;
+    bool m_scrollSyncOn = true;
+    bool m_fieldsUpdating = false;
+};

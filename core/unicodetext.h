@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Texts in the core are UTF-8. A "character" is one code point; a byte that does not start a
+// valid sequence counts as one character of its own, so no text can make these loop or overrun.
+
+struct Utf8Character {
+    char32_t codePoint = 0; // U+FFFD for an invalid byte
+    std::size_t length = 0; // bytes taken from the text, at least 1 unless the text is empty
+    bool valid = false;
+};
+
+Utf8Character characterAt(std::string_view text, std::size_t offset);
+
+std::size_t characterCount(std::string_view text);
+
+// The first count characters; never cuts inside a character.
+std::string_view leadingCharacters(std::string_view text, std::size_t count);
+
+std::string utf8Encoded(char32_t codePoint);
+
+// Upper case for a to z and the Latin-1 letters; other characters are returned unchanged.
+char32_t upperCased(char32_t codePoint);
+
+// The text as it can be shown on one line: control characters become their visible symbols
+// (a tab shows as U+2409) and invisible formatting characters, such as the bidirectional
+// overrides that would reverse the rest of a message, become a U+XXXX name. Ordinary text,
+// including right-to-left letters and emoji, is left as it is.
+std::string visibleText(std::string_view text);

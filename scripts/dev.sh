@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test on Debian 12.
+#   scripts/dev.sh run    install what is missing, build, start the program
+#   scripts/dev.sh test   install what is missing, build, run every test
+#   scripts/dev.sh build  install what is missing and build
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build
+asanBuild=$root/build-asan
+jobs=$(nproc)
+
+# Each package, and why the project needs it.
+packages=(
+    build-essential cmake ninja-build pkg-config  # the toolchain
+    qt6-base-dev                                  # the windows (Qt 6 Widgets)
+    libgtest-dev                                  # unit tests
+    libbenchmark-dev                              # bench/
+    locales                                       # the decimal-comma locale test
+    xvfb xauth                                    # a real X server for the window tests
+    xclip                                         # a second program on the clipboard
+    xdotool x11-utils                             # real key and mouse events, window look-ups
+    fonts-dejavu-core                             # a known font, so screenshots are stable
+)
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+
+installMissing() {
+    local missing=()
+    for package in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$package")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        "${sudo[@]}" apt-get update -qq
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+buildProgram() {
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build" -j "$jobs"
+}
+
+buildSanitized() {
+    cmake -S "$root" -B "$asanBuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DPAVONNE_GUI=OFF -DPAVONNE_BENCH=OFF -DPAVONNE_SANITIZE=ON >/dev/null
+    cmake --build "$asanBuild" -j "$jobs"
+}
+
+command=${1:-}
+case "$command" in
+run)
+    installMissing
+    buildProgram
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "pavonne: no display to open a window on; to start it under Xvfb: xvfb-run -a $build/app/pavonne" >&2
+        exit 1
+    fi
+    exec "$build/app/pavonne"
+    ;;
+test)
+    installMissing
+    buildProgram
+    buildSanitized
+    echo "== Core tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir "$asanBuild" --output-on-failure -j "$jobs"
+    echo "== All tests"
+    # Window tests need a real X server; each gets a fresh one of its own.
+    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    ;;
+build)
+    installMissing
+    buildProgram
+    ;;
+*)
+    echo "usage: $0 run|test|build" >&2
+    exit 2
+    ;;
+esac

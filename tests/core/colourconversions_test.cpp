@@ -1,0 +1,157 @@
+#include "colourconversions.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+TEST(SwatchColour, RedIsTheLowestByteAndTheHighestByteStaysZero)
+{
+    EXPECT_EQ(swatchColour(255, 0, 0), 255u);
+    EXPECT_EQ(swatchColour(0, 255, 0), 255u * 256);
+    EXPECT_EQ(swatchColour(0, 0, 255), 255u * 256 * 256);
+    EXPECT_EQ(swatchColour(255, 255, 255), 0x00FFFFFFu);
+    EXPECT_EQ(swatchColour(255, 128, 0), 255u + 128 * 256);
+    EXPECT_EQ(black, 0u);
+    EXPECT_EQ(errorRed, 255u);
+}
+
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour)
+{
+    const struct {
+        double number;
+        double rounded;
+    } cases[] = {{2.5, 2},  {3.5, 4}, {0.5, 0},      {1.5, 2},     {-2.5, -2},
+                 {-0.4, 0}, {2.4, 2}, {2.6, 3},      {254.5, 254}, {255.5, 256},
+                 {-0.5, 0}, {7, 7},   {1e300, 1e300}};
+    for (const auto &c : cases)
+        EXPECT_EQ(roundHalfEven(c.number), c.rounded) << c.number;
+    EXPECT_TRUE(std::isinf(roundHalfEven(std::numeric_limits<double>::infinity())));
+}
+
+TEST(HexText, PairsAreTwoUpperCaseDigitsRedFirst)
+{
+    EXPECT_EQ(hexPair(0), "00");
+    EXPECT_EQ(hexPair(10), "0A");
+    EXPECT_EQ(hexPair(255), "FF");
+    EXPECT_EQ(hexPair(2.5), "02");
+    EXPECT_EQ(hexPair(3.5), "04");
+    EXPECT_EQ(hexText({0, 0, 0}), "000000");
+    EXPECT_EQ(hexText({10, 11, 12}), "0A0B0C");
+    EXPECT_EQ(hexText({255, 128, 0}), "FF8000");
+}
+
+TEST(DecimalText, PlainDigitsWithoutSignOrPadding)
+{
+    EXPECT_EQ(decimalText(0), "0");
+    EXPECT_EQ(decimalText(7), "7");
+    EXPECT_EQ(decimalText(255), "255");
+}
+
+TEST(Trimmed, RemovesOnlyBlanks)
+{
+    EXPECT_EQ(trimmed("  12 "), "12");
+    EXPECT_EQ(trimmed("1 2"), "1 2");
+    EXPECT_EQ(trimmed("   "), "");
+    EXPECT_EQ(trimmed(""), "");
+    EXPECT_EQ(trimmed("\t5\n"), "\t5\n");
+}
+
+TEST(Numeric, AcceptsSignedDecimalsWithExponentAndNothingElse)
+{
+    const struct {
+        const char *text;
+        bool numeric;
+    } cases[] = {
+        {"0", true},      {"7.5", true},  {"1e2", true},   {"-1", true},   {"+4", true},
+        {" 12 ", true},   {".5", true},   {"5.", true},    {"-.4", true},  {"1E+2", true},
+        {"2e-3", true},   {"", false},    {"+", false},    {"-", false},   {".", false},
+        {"1x", false},    {"abc", false}, {"1 2", false},  {"1e", false},  {"1e+", false},
+        {"1.2.3", false}, {"\t5", false}, {"0x1A", false}, {"inf", false}, {"nan", false},
+        {"1,5", false},   {"e5", false},  {"--1", false},  {"   ", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(isNumeric(c.text), c.numeric) << '"' << c.text << '"';
+        EXPECT_EQ(numberValue(c.text).has_value(), c.numeric) << '"' << c.text << '"';
+    }
+}
+
+TEST(Numeric, ReadsTheValue)
+{
+    const struct {
+        const char *text;
+        double value;
+    } cases[] = {{"7.5", 7.5}, {"1e2", 100}, {"-.4", -0.4},   {"+4", 4},    {" 12 ", 12},
+                 {"5.", 5},    {"007", 7},   {"2e-3", 0.002}, {"1e-999", 0}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(*numberValue(c.text), c.value) << c.text;
+
+    // Too large for a double, but still a number: it is out of any range rather than unreadable.
+    EXPECT_EQ(*numberValue("1e999"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(*numberValue("-1e999"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(*numberValue("1e99999999999999999999"), std::numeric_limits<double>::infinity());
+}
+
+TEST(ParseHexText, ReadsRightAlignedPairsRedFirst)
+{
+    const struct {
+        const char *text;
+        Rgb colour;
+    } cases[] = {
+        {"", {0, 0, 0}},
+        {"F", {0, 0, 15}},
+        {"1", {0, 0, 1}},
+        {"12", {0, 0, 18}},
+        {"123", {0, 1, 35}},
+        {"fff", {0, 15, 255}},
+        {"ffffff", {255, 255, 255}},
+        {"FF8000", {255, 128, 0}},
+        {"00FF00", {0, 255, 0}},
+        {"0a0B0c", {10, 11, 12}},
+        {"ABCDEFG", {171, 205, 239}},
+        {"12345", {1, 35, 69}},
+    };
+    for (const auto &c : cases) {
+        const HexParseResult result = parseHexText(c.text);
+        ASSERT_TRUE(result.colour.has_value()) << c.text;
+        EXPECT_EQ(*result.colour, c.colour) << c.text;
+        EXPECT_TRUE(result.offendingCharacter.empty());
+    }
+}
+
+TEST(ParseHexText, ReportsTheFirstBadCharacterWholeAndUpperCased)
+{
+    const struct {
+        const char *text;
+        const char *offending;
+    } cases[] = {
+        {"12 3", " "},
+        {"g", "G"},
+        {"1G2H34", "G"},
+        {"12x", "X"},
+        {"z00000", "Z"},
+        {"é", "É"}, // two bytes in UTF-8
+        {"ÿ", "Ÿ"}, // its capital lies outside Latin-1
+        {"ß", "ß"}, // no single capital
+        {"1\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, // an emoji: four bytes, one character
+        {"\xE2\x82\xAC", "€"},
+        {"\t", "\t"},
+        {"12\xFF", "\xEF\xBF\xBD"}, // not UTF-8 at all: the replacement character
+        {"\xC3", "\xEF\xBF\xBD"}, // a sequence cut short
+        {"\xC0\xAF", "\xEF\xBF\xBD"}, // an overlong form
+        {"\xED\xA0\x80", "\xEF\xBF\xBD"}, // a UTF-16 surrogate written as UTF-8
+    };
+    for (const auto &c : cases) {
+        const HexParseResult result = parseHexText(c.text);
+        EXPECT_FALSE(result.colour.has_value()) << c.text;
+        EXPECT_EQ(result.offendingCharacter, c.offending) << c.text;
+    }
+}
+
+TEST(ParseHexText, LooksOnlyAtTheFirstSixCharactersOfALongerText)
+{
+    EXPECT_EQ(*parseHexText("FFFFFF\xF0\x9F\x98\x80").colour, (Rgb {255, 255, 255}));
+    EXPECT_EQ(*parseHexText(std::string(100000, 'a')).colour, (Rgb {170, 170, 170}));
+    // Six characters, but more than six bytes: the emoji counts once.
+    EXPECT_EQ(parseHexText("12345\xF0\x9F\x98\x80").offendingCharacter, "\xF0\x9F\x98\x80");
+}

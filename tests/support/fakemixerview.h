@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mixerview.h"
+
+class MixerController;
+
+// Stands in for the main window's controls with the same re-entrancy contract: a write stores the
+// value (a text cut to the field's limit, a scroll value held to 0..255) and, only when it really
+// changed, runs that control's change notification before returning. It remembers what it was last
+// told to show, and keeps a log of writes for the tests where the order of effects matters.
+class FakeMixerView : public MixerView {
+public:
+    FakeMixerView();
+
+    // Notifications go to this controller, as the window's event wiring does.
+    void attach(MixerController &controller) { m_controller = &controller; }
+
+    // A user's edit: the field's text becomes text, then its change notification runs.
+    void type(TextField field, std::string_view text) { setFieldText(field, text); }
+    void moveScrollBar(ColourChannel channel, int value);
+
+    ChannelValue scrollValue(ColourChannel channel) const override;
+    void setScrollValue(ColourChannel channel, ChannelValue value) override;
+    std::string fieldText(TextField field) const override;
+    void setFieldText(TextField field, std::string_view text) override;
+    void setSwatchColour(SwatchColour colour) override;
+    void setMessageText(std::string_view text) override;
+    void setMessageLabelColour(SwatchColour colour) override;
+    void setMessageLabelBold(bool bold) override;
+    void selectAllFieldText(TextField field) override;
+    void focusField(TextField field) override;
+
+    Rgb scrollColour() const;
+    SwatchColour swatch() const { return m_swatch; }
+    const std::string &messageText() const { return m_messageText; }
+    SwatchColour messageLabelColour() const { return m_messageLabelColour; }
+    bool messageLabelBold() const { return m_messageLabelBold; }
+    bool isAllSelected(TextField field) const;
+    TextField focusedField() const { return m_focusedField; }
+
+    // Notifications running inside one another right now, and the most there ever were.
+    int nestingDepth() const { return m_depth; }
+    int deepestNesting() const { return m_deepest; }
+
+    std::vector<std::string> log;
+
+private:
+    void notifyScroll(ColourChannel channel);
+    void notifyField(TextField field);
+
+    MixerController *m_controller = nullptr;
+    std::array<ChannelValue, 3> m_scroll {};
+    std::array<std::string, 4> m_fields {"0", "0", "0", "000000"};
+    // Length, in characters, of the selection that starts at the front of each field.
+    std::array<std::size_t, 4> m_selectionLength {};
+    SwatchColour m_swatch = 0x00FFFFFF;
+    std::string m_messageText;
+    // The label starts in the window's default colour and weight, which no style sets.
+    SwatchColour m_messageLabelColour = 0x00123456;
+    bool m_messageLabelBold = false;
+    TextField m_focusedField = TextField::Red;
+    int m_depth = 0;
+    int m_deepest = 0;
+};
+
+std::string_view name(ColourChannel channel);
+std::string_view name(TextField field);
