@@ -1,0 +1,129 @@
+#include "frmabout.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+#include "programicon.h"
+
+namespace {
+
+// The credits, in one place.
+const char authorCredit[] = QT_TRANSLATE_NOOP("FrmAbout", "Written by the Pavonne developers");
+const char copyrightLine[] =
+    QT_TRANSLATE_NOOP("FrmAbout", "Copyright © 2026 The Pavonne developers");
+const char contactPrompt[] = QT_TRANSLATE_NOOP("FrmAbout", "Mail errors or comments to:");
+const auto contactAddress = QStringLiteral("pavonne@users.noreply.github.com");
+
+const auto aboutPicture = QStringLiteral(":/pictures/about.png");
+
+// The face the window was designed in. It is seldom installed, and the usual fallback is far
+// wider, which would push the credits past the window's edge; whatever face stands in for Arial
+// keeps the proportions of the design.
+QFont msSansSerif(qreal pointSize)
+{
+    const auto designFace = QStringLiteral("MS Sans Serif");
+    QFont font(QFontDatabase::hasFamily(designFace) ? designFace : QStringLiteral("Arial"));
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+// A label over the picture: no background of its own, its own text colour, as wide as its text.
+QLabel *createCaption(QWidget *parent, const QString &objectName, const QString &text, int left,
+                      int top, const QColor &colour)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->move(left, top);
+    return label;
+}
+
+} // namespace
+
+FrmAbout::FrmAbout(QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(tr("  About Pavonne"));
+    setWindowIcon(programIcon());
+    setFont(msSansSerif(8));
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    setGeometry(251, 131, 294, 218);
+    setFixedSize(294, 218);
+
+    createPicture();
+    createLabels();
+    createButton();
+}
+
+void FrmAbout::keyPressEvent(QKeyEvent *event)
+{
+    // OK is not the cancel button: Escape must not close the window, which would unload it.
+    if (event->matches(QKeySequence::Cancel)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void FrmAbout::createPicture()
+{
+    m_image1 = new QLabel(this);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setGeometry(0, 0, 297, 209);
+    m_image1->setScaledContents(true);
+    // Through QIcon, which takes the @2x sibling on a high-density screen; QPixmap would not.
+    m_image1->setPixmap(QIcon(aboutPicture).pixmap(QSize(334, 248), devicePixelRatio()));
+}
+
+void FrmAbout::createLabels()
+{
+    m_label2 = createCaption(this, QStringLiteral("Label2"), QStringLiteral("Pavonne 1.0"), 72, 8,
+                             Qt::white);
+    m_label2->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+
+    m_label1 = createCaption(this, QStringLiteral("Label1"), tr(authorCredit), 80, 160, Qt::white);
+    m_label1->setFont(msSansSerif(9.75));
+
+    m_label4 = createCaption(this, QStringLiteral("Label4"), tr(copyrightLine), 44, 184,
+                             QColor(128, 128, 128));
+    m_label4->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    m_label3 = createCaption(this, QStringLiteral("Label3"),
+                             tr(contactPrompt) + QStringLiteral("  ") + contactAddress, 24, 200,
+                             QColor(192, 192, 192));
+
+    // Sized once the fonts are set, so that each label fits its own text.
+    for (QLabel *label : {m_label1, m_label2, m_label3, m_label4})
+        label->adjustSize();
+}
+
+void FrmAbout::createButton()
+{
+    m_cmdOK = new QPushButton(tr("OK"), this);
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdOK->setGeometry(130, 96, 41, 25);
+    m_cmdOK->setAutoDefault(false);
+    m_cmdOK->setDefault(false);
+    // Hidden, not closed: the window stays loaded for the next About command.
+    connect(m_cmdOK, &QPushButton::clicked, this, &QWidget::hide);
+}

@@ -1,0 +1,51 @@
+#include "frmsplash.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+const auto splashPicture = QStringLiteral(":/pictures/splash.png");
+
+} // namespace
+
+FrmSplash::FrmSplash(QWidget &mainWindow)
+    // Parented to the main window so that it cannot outlive it, even if the program ends before
+    // the third tick; the window flags still make it a window of its own.
+    : QWidget(&mainWindow, Qt::SplashScreen | Qt::FramelessWindowHint), m_mainWindow(mainWindow)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setGeometry(246, 199, 320, 92);
+    createControls();
+
+    connect(m_timerSplash, &QTimer::timeout, this, &FrmSplash::timerSplashTimer);
+    m_timerSplash->start(50);
+}
+
+void FrmSplash::createControls()
+{
+    // One pixel wider than the window, as drawn: the stretched picture leaves no gap at the edge.
+    m_image1 = new QLabel(this);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setGeometry(0, 0, 321, 92);
+    m_image1->setScaledContents(true);
+    // Through QIcon, which takes the @2x sibling on a high-density screen; QPixmap would not.
+    m_image1->setPixmap(QIcon(splashPicture).pixmap(QSize(317, 92), devicePixelRatio()));
+
+    m_timerSplash = new QTimer(this);
+    m_timerSplash->setObjectName(QStringLiteral("timerSplash"));
+}
+
+void FrmSplash::timerSplashTimer()
+{
+    // The first tick comes soon after start, the next ones a second apart.
+    m_timerSplash->setInterval(1000);
+    ++m_tickCount;
+    if (m_tickCount > 2) {
+        m_mainWindow.show();
+        close();
+        m_timerSplash->stop();
+    }
+}

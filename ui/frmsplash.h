@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+// The borderless start-up window: it shows the splash picture for about two seconds and then
+// hands over to the main window.
+class FrmSplash : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FrmSplash(QWidget &mainWindow);
+
+    int tickCount() const { return m_tickCount; }
+
+private:
+    void createControls();
+    void timerSplashTimer();
+
+    QWidget &m_mainWindow;
+    QLabel *m_image1 = nullptr;
+    QTimer *m_timerSplash = nullptr;
+    int m_tickCount = 0;
+};
