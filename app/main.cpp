@@ -1,7 +1,15 @@
-#include <cstdio>
+#include <QApplication>
 
-int main()
+#include "frmcolors.h"
+
+int main(int argc, char *argv[])
 {
-    std::puts("pavonne: the window is not built yet");
-    return 0;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pavonne"));
+    QApplication::setApplicationVersion(QStringLiteral(PAVONNE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.pavonne.Pavonne"));
+
+    FrmColors frmColors;
+    frmColors.load();
+    return QApplication::exec();
 }

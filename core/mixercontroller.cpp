@@ -154,6 +154,12 @@ void MixerController::decimalChanged(const ColourChannel channel)
     showMessage(m_view, MessageStyle::Cleared);
 }
 
+void MixerController::windowShown()
+{
+    m_view.focusField(TextField::Red);
+    m_view.selectAllFieldText(TextField::Red);
+}
+
 void MixerController::fieldFocused(const TextField field)
 {
     m_view.selectAllFieldText(field);

@@ -17,6 +17,8 @@ public:
     void hexChanged();
     void decimalChanged(ColourChannel channel);
 
+    // The window has just been shown: the first field takes the focus with its text selected.
+    void windowShown();
     void fieldFocused(TextField field);
     void fieldKeyReleased(TextField field, int keyCode);
 

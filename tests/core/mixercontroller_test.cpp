@@ -453,6 +453,11 @@ TEST_F(Mixer, ABlankOverTheWholeTextLeavesTheFieldEmpty)
 
 TEST_F(Mixer, FocusSelectsEveryFieldAndTheSpaceKeyOnlyTheDecimalOnes)
 {
+    view.focusField(Hex);
+    controller.windowShown();
+    EXPECT_EQ(view.focusedField(), TextField::Red);
+    EXPECT_TRUE(view.isAllSelected(TextField::Red));
+
     for (const TextField field : {TextField::Red, TextField::Green, TextField::Blue, Hex}) {
         view.setFieldText(field, field == Hex ? "0A141E" : "25");
         controller.fieldFocused(field);

@@ -1,0 +1,459 @@
+#include "frmcolors.h"
+
+#include <optional>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QValidator>
+
+#include "frmabout.h"
+#include "frmsplash.h"
+#include "programicon.h"
+#include "unicodetext.h"
+
+namespace {
+
+// The layout is drawn in twips, 15 to a pixel at 96 dots per inch; Qt's high-DPI scaling takes
+// it from there.
+constexpr int pixels(const int twips)
+{
+    return twips / 15;
+}
+
+QRect twipsRect(const int left, const int top, const int width, const int height)
+{
+    return {pixels(left), pixels(top), pixels(width), pixels(height)};
+}
+
+QColor qColor(const SwatchColour colour)
+{
+    return QColor(colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF);
+}
+
+QString qString(const std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The light grey the window is drawn in. A palette built from one colour keeps fields white
+// with black text whatever the desktop's theme, so the fixed background never meets pale text.
+const QColor windowGrey(192, 192, 192);
+
+// Keeps a field within its limit of characters as the user types, counting a character made
+// of a surrogate pair once, like the mixer does. An edit that would pass the limit is refused
+// whole, so typing stops at the limit and no pair is ever split.
+class FieldLimitValidator : public QValidator {
+public:
+    FieldLimitValidator(const TextField field, QObject *parent)
+        : QValidator(parent), m_limit(static_cast<qsizetype>(fieldLimit(field)))
+    {
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        if (input.size() <= m_limit)
+            return Acceptable;
+        return input.size() <= 2 * m_limit && input.toUcs4().size() <= m_limit ? Acceptable
+                                                                               : Invalid;
+    }
+
+private:
+    qsizetype m_limit;
+};
+
+// The desktop's own face, at no more than the size the fixed layout was drawn for: larger
+// sizes would run the labels into the fields beside them.
+QFont layoutFont()
+{
+    constexpr qreal designPointSize = 8;
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > designPointSize)
+        font.setPointSizeF(designPointSize);
+    return font;
+}
+
+bool isArrival(const Qt::FocusReason reason)
+{
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+        && reason != Qt::MenuBarFocusReason;
+}
+
+} // namespace
+
+// The swatch: a rounded rectangle with a white border, filled with the current colour.
+class Swatch : public QWidget {
+public:
+    explicit Swatch(QWidget *parent) : QWidget(parent)
+    {
+        setAccessibleName(QCoreApplication::translate("FrmColors", "Colour swatch"));
+        setColour(black);
+    }
+
+    void setColour(const SwatchColour colour)
+    {
+        m_colour = qColor(colour);
+        setAccessibleDescription(
+            QCoreApplication::translate("FrmColors", "Red %1, green %2, blue %3")
+                .arg(m_colour.red())
+                .arg(m_colour.green())
+                .arg(m_colour.blue()));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        constexpr qreal borderWidth = 3;
+        constexpr qreal cornerRadius = 16;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, borderWidth));
+        painter.setBrush(m_colour);
+        const qreal inset = borderWidth / 2;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius,
+                                cornerRadius);
+    }
+
+private:
+    QColor m_colour;
+};
+
+// "Message:", whose colour and weight show the message line's style. It keeps fitting its text
+// when the weight changes.
+class MessageLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setTextColour(const QColor &colour)
+    {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        setPalette(palette);
+    }
+
+    void setBold(const bool bold)
+    {
+        QFont font = this->font();
+        font.setBold(bold);
+        setFont(font);
+        adjustSize();
+    }
+};
+
+FrmColors::FrmColors(QWidget *parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                      | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowTitle(tr(" Pavonne:  Version 1.0"));
+    setWindowIcon(programIcon());
+    setPalette(QPalette(windowGrey));
+    createControls();
+    createActions();
+    createMenus();
+    connectControls();
+    // The client area under the menu bar is fixed; the window cannot be resized.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(pixels(2610), pixels(2640));
+}
+
+FrmColors::~FrmColors() = default;
+
+void FrmColors::load()
+{
+    hide();
+    (new FrmSplash(*this))->show();
+    m_controller.load();
+}
+
+void FrmColors::createControls()
+{
+    auto *client = new QWidget(this);
+    client->setFixedSize(pixels(6885), pixels(2340));
+    client->setAutoFillBackground(true);
+    client->setFont(layoutFont());
+    setCentralWidget(client);
+
+    const auto makeScrollBar = [client](const char *name, const QString &accessibleName,
+                                        const int top) {
+        auto *scrollBar = new QScrollBar(Qt::Horizontal, client);
+        scrollBar->setObjectName(QLatin1String(name));
+        scrollBar->setAccessibleName(accessibleName);
+        scrollBar->setGeometry(twipsRect(1080, top, 3135, 255));
+        scrollBar->setRange(0, 255);
+        scrollBar->setSingleStep(1);
+        scrollBar->setPageStep(20);
+        scrollBar->setFocusPolicy(Qt::ClickFocus);
+        return scrollBar;
+    };
+    m_scrollRed = makeScrollBar("scrollRed", tr("Red"), 240);
+    m_scrollGreen = makeScrollBar("scrollGreen", tr("Green"), 840);
+    m_scrollBlue = makeScrollBar("scrollBlue", tr("Blue"), 1440);
+
+    const auto makeLabel = [client](const char *name, const QString &text, const QRect &geometry) {
+        auto *label = new QLabel(text, client);
+        label->setObjectName(QLatin1String(name));
+        label->setTextFormat(Qt::PlainText);
+        label->setGeometry(geometry);
+        return label;
+    };
+    makeLabel("labelRed", tr("Red"), twipsRect(1080, 15, 1095, 195));
+    makeLabel("labelGreen", tr("Green"), twipsRect(1080, 600, 1095, 255));
+    makeLabel("lableBlue", tr("Blue"), twipsRect(1080, 1200, 1095, 255));
+
+    const auto makeField = [this, client](const char *name, const QString &accessibleName,
+                                          const TextField role, const QRect &geometry) {
+        auto *field = new QLineEdit(client);
+        field->setObjectName(QLatin1String(name));
+        field->setAccessibleName(accessibleName);
+        field->setGeometry(geometry);
+        field->setValidator(new FieldLimitValidator(role, field));
+        field->setText(role == TextField::Hex ? QStringLiteral("000000") : QStringLiteral("0"));
+        field->installEventFilter(this);
+        return field;
+    };
+    m_txtRed = makeField("txtRed", tr("Red value"), TextField::Red, twipsRect(120, 240, 855, 285));
+    m_txtGreen =
+        makeField("txtGreen", tr("Green value"), TextField::Green, twipsRect(120, 840, 855, 285));
+    m_txtBlue =
+        makeField("txtBlue", tr("Blue value"), TextField::Blue, twipsRect(120, 1440, 855, 285));
+    m_txtHex =
+        makeField("txtHex", tr("Hex value"), TextField::Hex, twipsRect(1080, 1920, 750, 285));
+    QWidget::setTabOrder(m_txtRed, m_txtGreen);
+    QWidget::setTabOrder(m_txtGreen, m_txtBlue);
+    QWidget::setTabOrder(m_txtBlue, m_txtHex);
+
+    makeLabel("labelHexValue", tr("Hex  Value:"), twipsRect(120, 1950, 825, 195))->adjustSize();
+
+    m_labelMsg = new MessageLabel(tr("Message:"), client);
+    m_labelMsg->setObjectName(QStringLiteral("labelMsg"));
+    m_labelMsg->setTextFormat(Qt::PlainText);
+    m_labelMsg->setGeometry(twipsRect(2040, 1950, 690, 195));
+    m_labelMsg->setAutoFillBackground(true);
+    m_labelMsg->adjustSize();
+
+    m_msgBox = makeLabel("MsgBox", QString(), twipsRect(2880, 1920, 3855, 285));
+    m_msgBox->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_msgBox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    m_shapeCircle = new Swatch(client);
+    m_shapeCircle->setObjectName(QStringLiteral("shapeCircle"));
+    m_shapeCircle->setGeometry(twipsRect(4440, 255, 2295, 1425));
+}
+
+void FrmColors::createActions()
+{
+    m_exit = new QAction(tr("&Exit"), this);
+    m_exit->setObjectName(QStringLiteral("mExit"));
+
+    // Window-wide shortcuts: they act on the hex field from whichever control has the focus.
+    const auto makeClipboardAction = [this](const char *name, const QString &text,
+                                            const QKeyCombination key) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(QKeySequence(key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        return action;
+    };
+    m_cut = makeClipboardAction("mCut", tr("Cu&t"), Qt::CTRL | Qt::Key_X);
+    m_copy = makeClipboardAction("mCopy", tr("&Copy"), Qt::CTRL | Qt::Key_C);
+    m_paste = makeClipboardAction("mPaste", tr("&Paste"), Qt::CTRL | Qt::Key_V);
+
+    m_about = new QAction(tr("&About Pavonne"), this);
+    m_about->setObjectName(QStringLiteral("mAbout"));
+}
+
+void FrmColors::createMenus()
+{
+    QMenu *fileMenu = menuBar()->addMenu(tr("&File"));
+    fileMenu->setObjectName(QStringLiteral("mMainFile"));
+    fileMenu->addAction(m_exit);
+
+    QMenu *editMenu = menuBar()->addMenu(tr("&Edit"));
+    editMenu->setObjectName(QStringLiteral("mMainEdit"));
+    editMenu->addAction(m_cut);
+    editMenu->addAction(m_copy);
+    editMenu->addAction(m_paste);
+
+    QMenu *helpMenu = menuBar()->addMenu(tr("&Help"));
+    helpMenu->setObjectName(QStringLiteral("mMainHelp"));
+    helpMenu->addAction(m_about);
+}
+
+void FrmColors::connectControls()
+{
+    // valueChanged comes for arrows, pages, keys and at every step of a drag (tracking is on).
+    for (const ColourChannel channel :
+         {ColourChannel::Red, ColourChannel::Green, ColourChannel::Blue}) {
+        connect(scrollBar(channel), &QScrollBar::valueChanged, this,
+                [this, channel] { m_controller.scrollChanged(channel); });
+        connect(field(decimalField(channel)), &QLineEdit::textChanged, this,
+                [this, channel] { m_controller.decimalChanged(channel); });
+    }
+    connect(m_txtHex, &QLineEdit::textChanged, this, [this] { m_controller.hexChanged(); });
+
+    connect(m_cut, &QAction::triggered, this, [this] { m_controller.cutHex(m_clipboard); });
+    connect(m_copy, &QAction::triggered, this, [this] { m_controller.copyHex(m_clipboard); });
+    connect(m_paste, &QAction::triggered, this, [this] { m_controller.pasteHex(m_clipboard); });
+    connect(m_about, &QAction::triggered, this, &FrmColors::showAbout);
+    connect(m_exit, &QAction::triggered, this, &FrmColors::exitProgram);
+}
+
+bool FrmColors::eventFilter(QObject *watched, QEvent *event)
+{
+    const std::optional<TextField> role = fieldRole(watched);
+    if (!role)
+        return QMainWindow::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // A click places the caret after the focus has arrived, so the selection waits for it.
+        // Coming back from a menu or another window is not a new arrival.
+        if (isArrival(static_cast<const QFocusEvent *>(event)->reason()))
+            QMetaObject::invokeMethod(
+                this, [this, field = *role] { m_controller.fieldFocused(field); },
+                Qt::QueuedConnection);
+        break;
+    case QEvent::KeyRelease:
+        m_controller.fieldKeyReleased(*role, static_cast<const QKeyEvent *>(event)->key());
+        break;
+    case QEvent::ShortcutOverride:
+        // A focused line edit claims the clipboard keys for its own selection; refusing the
+        // override here lets the window's commands have them.
+        if (isClipboardShortcut(*static_cast<const QKeyEvent *>(event))) {
+            event->ignore();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void FrmColors::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        m_controller.windowShown();
+}
+
+void FrmColors::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    exitProgram();
+}
+
+void FrmColors::showAbout()
+{
+    if (!m_frmAbout)
+        m_frmAbout = new FrmAbout(this);
+    m_frmAbout->show();
+}
+
+void FrmColors::exitProgram()
+{
+    QApplication::quit();
+}
+
+ChannelValue FrmColors::scrollValue(const ColourChannel channel) const
+{
+    return static_cast<ChannelValue>(scrollBar(channel)->value());
+}
+
+void FrmColors::setScrollValue(const ColourChannel channel, const ChannelValue value)
+{
+    scrollBar(channel)->setValue(value);
+}
+
+std::string FrmColors::fieldText(const TextField role) const
+{
+    return field(role)->text().toStdString();
+}
+
+void FrmColors::setFieldText(const TextField role, const std::string_view text)
+{
+    field(role)->setText(qString(leadingCharacters(text, fieldLimit(role))));
+}
+
+void FrmColors::setSwatchColour(const SwatchColour colour)
+{
+    m_shapeCircle->setColour(colour);
+}
+
+void FrmColors::setMessageText(const std::string_view text)
+{
+    m_msgBox->setText(qString(text));
+}
+
+void FrmColors::setMessageLabelColour(const SwatchColour colour)
+{
+    m_labelMsg->setTextColour(qColor(colour));
+}
+
+void FrmColors::setMessageLabelBold(const bool bold)
+{
+    m_labelMsg->setBold(bold);
+}
+
+void FrmColors::selectAllFieldText(const TextField role)
+{
+    field(role)->selectAll();
+}
+
+void FrmColors::focusField(const TextField role)
+{
+    field(role)->setFocus(Qt::OtherFocusReason);
+}
+
+QScrollBar *FrmColors::scrollBar(const ColourChannel channel) const
+{
+    switch (channel) {
+    case ColourChannel::Red:
+        return m_scrollRed;
+    case ColourChannel::Green:
+        return m_scrollGreen;
+    case ColourChannel::Blue:
+        break;
+    }
+    return m_scrollBlue;
+}
+
+std::optional<TextField> FrmColors::fieldRole(const QObject *watched) const
+{
+    for (const TextField role : {TextField::Red, TextField::Green, TextField::Blue, TextField::Hex})
+        if (watched == field(role))
+            return role;
+    return std::nullopt;
+}
+
+bool FrmColors::isClipboardShortcut(const QKeyEvent &event) const
+{
+    const QKeySequence pressed(event.keyCombination());
+    return pressed == m_cut->shortcut() || pressed == m_copy->shortcut()
+        || pressed == m_paste->shortcut();
+}
+
+QLineEdit *FrmColors::field(const TextField role) const
+{
+    switch (role) {
+    case TextField::Red:
+        return m_txtRed;
+    case TextField::Green:
+        return m_txtGreen;
+    case TextField::Blue:
+        return m_txtBlue;
+    case TextField::Hex:
+        break;
+    }
+    return m_txtHex;
+}
