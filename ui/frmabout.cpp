@@ -3,13 +3,12 @@
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 
-#include "programicon.h"
+#include "artwork.h"
 
 namespace {
 
@@ -87,12 +86,7 @@ void FrmAbout::keyPressEvent(QKeyEvent *event)
 
 void FrmAbout::createPicture()
 {
-    m_image1 = new QLabel(this);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setGeometry(0, 0, 297, 209);
-    m_image1->setScaledContents(true);
-    // Through QIcon, which takes the @2x sibling on a high-density screen; QPixmap would not.
-    m_image1->setPixmap(QIcon(aboutPicture).pixmap(QSize(334, 248), devicePixelRatio()));
+    m_image1 = stretchedPicture(this, aboutPicture, QSize(334, 248), QRect(0, 0, 297, 209));
 }
 
 void FrmAbout::createLabels()

@@ -14,9 +14,9 @@
 #include <QScrollBar>
 #include <QValidator>
 
+#include "artwork.h"
 #include "frmabout.h"
 #include "frmsplash.h"
-#include "programicon.h"
 #include "unicodetext.h"
 
 namespace {

@@ -1,8 +1,9 @@
 #include "frmsplash.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QTimer>
+
+#include "artwork.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ FrmSplash::FrmSplash(QWidget &mainWindow)
 void FrmSplash::createControls()
 {
     // One pixel wider than the window, as drawn: the stretched picture leaves no gap at the edge.
-    m_image1 = new QLabel(this);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setGeometry(0, 0, 321, 92);
-    m_image1->setScaledContents(true);
-    // Through QIcon, which takes the @2x sibling on a high-density screen; QPixmap would not.
-    m_image1->setPixmap(QIcon(splashPicture).pixmap(QSize(317, 92), devicePixelRatio()));
+    m_image1 = stretchedPicture(this, splashPicture, QSize(317, 92), QRect(0, 0, 321, 92));
 
     m_timerSplash = new QTimer(this);
     m_timerSplash->setObjectName(QStringLiteral("timerSplash"));

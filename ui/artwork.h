@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QIcon>
+
+class QLabel;
+class QRect;
+class QSize;
+class QString;
+class QWidget;
+
+// The program's icon: the desktop's icon theme has the say when it carries one under the
+// program's id, the bundled artwork otherwise.
+QIcon programIcon();
+
+// A picture control, Image1, that stretches a bundled picture over geometry. The picture is
+// drawn at pictureSize, or from its @2x sibling on a high-density screen.
+QLabel *stretchedPicture(QWidget *parent, const QString &resource, const QSize &pictureSize,
+                         const QRect &geometry);
