@@ -148,6 +148,31 @@ public:
     }
 };
 
+// The bordered box that shows the message. The box has a fixed width and the messages keep
+// their leading blanks, so a long one is drawn in a smaller size rather than cut off.
+class MessageBox : public QLabel {
+public:
+    explicit MessageBox(QWidget *parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    void setMessage(const QString &text)
+    {
+        constexpr qreal smallestPointSize = 5;
+        constexpr qreal step = 0.25;
+        QFont font = parentWidget()->font();
+        const int room = contentsRect().width() - 2 * margin();
+        while (font.pointSizeF() - step >= smallestPointSize
+               && QFontMetrics(font).horizontalAdvance(text) > room)
+            font.setPointSizeF(font.pointSizeF() - step);
+        setFont(font);
+        setText(text);
+    }
+};
+
 FrmColors::FrmColors(QWidget *parent)
     : QMainWindow(parent,
                   Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -241,9 +266,9 @@ void FrmColors::createControls()
     m_labelMsg->setAutoFillBackground(true);
     m_labelMsg->adjustSize();
 
-    m_msgBox = makeLabel("MsgBox", QString(), twipsRect(2880, 1920, 3855, 285));
-    m_msgBox->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_msgBox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_msgBox = new MessageBox(client);
+    m_msgBox->setObjectName(QStringLiteral("MsgBox"));
+    m_msgBox->setGeometry(twipsRect(2880, 1920, 3855, 285));
 
     m_shapeCircle = new Swatch(client);
     m_shapeCircle->setObjectName(QStringLiteral("shapeCircle"));
@@ -392,7 +417,7 @@ void FrmColors::setSwatchColour(const SwatchColour colour)
 
 void FrmColors::setMessageText(const std::string_view text)
 {
-    m_msgBox->setText(qString(text));
+    m_msgBox->setMessage(qString(text));
 }
 
 void FrmColors::setMessageLabelColour(const SwatchColour colour)

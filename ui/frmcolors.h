@@ -16,6 +16,7 @@ class QLineEdit;
 class QScrollBar;
 
 class FrmAbout;
+class MessageBox;
 class MessageLabel;
 class Swatch;
 
@@ -70,7 +71,7 @@ private:
     QLineEdit *m_txtBlue = nullptr;
     QLineEdit *m_txtHex = nullptr;
     MessageLabel *m_labelMsg = nullptr;
-    QLabel *m_msgBox = nullptr;
+    MessageBox *m_msgBox = nullptr;
     Swatch *m_shapeCircle = nullptr;
 
     QAction *m_exit = nullptr;
