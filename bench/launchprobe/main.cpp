@@ -1,0 +1,350 @@
+// Starts one program and watches the X server for its windows: when its first window is created,
+// when its first window of any kind is mapped, when its main (normal) window is mapped and when
+// every other window of it has gone; then, once it has settled, what it holds in memory and what
+// it spends while idle. The root window's own notifications give the times, so no polling blurs
+// them. Prints one line of key=value pairs; times are milliseconds from just before the start.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <xcb/xcb.h>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    int settleMs = 1000;
+    int idleMs = 0;
+    int timeoutMs = 20000;
+    bool focus = false;
+    std::vector<char *> command;
+};
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "usage: pavonne_launch_probe [--settle MS] [--idle MS] [--focus] "
+                 "[--timeout MS] -- PROGRAM [ARG...]\n");
+    std::exit(2);
+}
+
+Options parseOptions(const int argc, char **argv)
+{
+    Options options;
+    int index = 1;
+    for (; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == "--")
+            break;
+        if (argument == "--focus") {
+            options.focus = true;
+            continue;
+        }
+        if (index + 1 >= argc)
+            usage();
+        const int value = std::atoi(argv[++index]);
+        if (argument == "--settle")
+            options.settleMs = value;
+        else if (argument == "--idle")
+            options.idleMs = value;
+        else if (argument == "--timeout")
+            options.timeoutMs = value;
+        else
+            usage();
+    }
+    for (++index; index < argc; ++index)
+        options.command.push_back(argv[index]);
+    if (options.command.empty())
+        usage();
+    options.command.push_back(nullptr);
+    return options;
+}
+
+double millisecondsBetween(const Clock::time_point from, const Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+class XServer {
+public:
+    XServer()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection)) {
+            std::fprintf(stderr, "pavonne_launch_probe: cannot open the display\n");
+            std::exit(1);
+        }
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_pidAtom = atom("_NET_WM_PID");
+        m_typeAtom = atom("_NET_WM_WINDOW_TYPE");
+        m_normalAtom = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    }
+    ~XServer() { xcb_disconnect(m_connection); }
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    // Every window created, mapped or unmapped at the top level is reported from here on.
+    void watchTopLevelWindows()
+    {
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        // A round trip, so that the server applies the mask before the program starts.
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    int fileDescriptor() const { return xcb_get_file_descriptor(m_connection); }
+    xcb_generic_event_t *pollEvent() { return xcb_poll_for_event(m_connection); }
+    bool failed() const { return xcb_connection_has_error(m_connection) != 0; }
+
+    // What a window manager does when the user picks the window: it becomes the active one.
+    void giveFocus(const xcb_window_t window)
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+    }
+
+    std::optional<uint32_t> windowPid(const xcb_window_t window) const
+    {
+        const auto values = property(window, m_pidAtom, XCB_ATOM_CARDINAL);
+        if (values.empty())
+            return std::nullopt;
+        return values.front();
+    }
+
+    // The preferred type comes first; Qt lists "normal" after a special type as a fallback.
+    bool isNormalWindow(const xcb_window_t window) const
+    {
+        const auto types = property(window, m_typeAtom, XCB_ATOM_ATOM);
+        return !types.empty() && types.front() == m_normalAtom;
+    }
+
+private:
+    xcb_atom_t atom(const char *name) const
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
+        std::free(reply);
+        return result;
+    }
+
+    std::vector<uint32_t> property(const xcb_window_t window, const xcb_atom_t name,
+                                   const xcb_atom_t type) const
+    {
+        std::vector<uint32_t> values;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 64), nullptr);
+        if (reply && reply->format == 32) {
+            const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_typeAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_normalAtom = XCB_ATOM_NONE;
+};
+
+struct Usage {
+    long cpuTicks = 0;
+    long contextSwitches = 0;
+    int threads = 0;
+};
+
+// CPU time of every thread so far, and how often any thread was switched in: an idle thread
+// that wakes up is switched out again when it goes back to sleep, so this counts wakeups.
+Usage usageOf(const pid_t pid)
+{
+    Usage usage;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto fields = line.rfind(')');
+    if (fields != std::string::npos) {
+        // Past the name: state is field 3, utime field 14 and stime field 15.
+        std::istringstream rest(line.substr(fields + 2));
+        std::string field;
+        for (int number = 3; number <= 15 && rest >> field; ++number)
+            if (number >= 14)
+                usage.cpuTicks += std::stol(field);
+    }
+    std::error_code error;
+    for (const auto &task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        ++usage.threads;
+        std::ifstream status(task.path() / "status");
+        while (std::getline(status, line))
+            if (line.find("ctxt_switches:") != std::string::npos)
+                usage.contextSwitches += std::stol(line.substr(line.find(':') + 1));
+    }
+    return usage;
+}
+
+long kibibytesIn(const std::string &file, const std::string_view key)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with(key))
+            return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+struct Report {
+    std::optional<double> firstCreate;
+    std::optional<double> firstMap;
+    std::optional<double> mainMap;
+    std::optional<double> othersGone;
+};
+
+void print(const char *key, const std::optional<double> value)
+{
+    if (value)
+        std::printf(" %s=%.2f", key, *value);
+    else
+        std::printf(" %s=NA", key);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const Options options = parseOptions(argc, argv);
+    XServer server;
+    server.watchTopLevelWindows();
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const Clock::time_point start = Clock::now();
+    if (posix_spawnp(&child, options.command.front(), &files, nullptr, options.command.data(),
+                     environ)
+        != 0) {
+        std::perror("pavonne_launch_probe: cannot start the program");
+        return 1;
+    }
+    posix_spawn_file_actions_destroy(&files);
+
+    Report report;
+    std::vector<std::pair<xcb_window_t, Clock::time_point>> created;
+    std::set<xcb_window_t> othersMapped;
+    std::set<xcb_window_t> ours;
+    std::optional<Clock::time_point> settledFrom;
+    const Clock::time_point giveUp = start + std::chrono::milliseconds(options.timeoutMs);
+    const auto settle = std::chrono::milliseconds(options.settleMs);
+
+    while (!settledFrom || !othersMapped.empty() || Clock::now() < *settledFrom + settle) {
+        if (Clock::now() > giveUp || server.failed() || waitpid(child, nullptr, WNOHANG) != 0) {
+            std::fprintf(stderr, "pavonne_launch_probe: no main window settled in time\n");
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return 1;
+        }
+        pollfd descriptor {server.fileDescriptor(), POLLIN, 0};
+        poll(&descriptor, 1, 10);
+        while (xcb_generic_event_t *event = server.pollEvent()) {
+            // Stamped on arrival, before any round trip asks the server about the window.
+            const Clock::time_point now = Clock::now();
+            switch (event->response_type & 0x7F) {
+            case XCB_CREATE_NOTIFY:
+                created.emplace_back(reinterpret_cast<xcb_create_notify_event_t *>(event)->window,
+                                     now);
+                break;
+            case XCB_MAP_NOTIFY: {
+                const xcb_window_t window =
+                    reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
+                if (server.windowPid(window) != static_cast<uint32_t>(child))
+                    break;
+                ours.insert(window);
+                if (!report.firstMap)
+                    report.firstMap = millisecondsBetween(start, now);
+                if (!report.mainMap && server.isNormalWindow(window)) {
+                    report.mainMap = millisecondsBetween(start, now);
+                    settledFrom = now;
+                    if (options.focus)
+                        server.giveFocus(window);
+                } else {
+                    othersMapped.insert(window);
+                }
+                break;
+            }
+            case XCB_UNMAP_NOTIFY:
+            case XCB_DESTROY_NOTIFY: {
+                // Both events keep the window in the same place of their layout.
+                const xcb_window_t window =
+                    reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window;
+                if (othersMapped.erase(window) && othersMapped.empty() && report.mainMap) {
+                    report.othersGone = millisecondsBetween(start, now);
+                    settledFrom = std::max(*settledFrom, now);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            std::free(event);
+        }
+    }
+
+    for (const auto &[window, when] : created)
+        if (ours.contains(window) || server.windowPid(window) == static_cast<uint32_t>(child)) {
+            report.firstCreate = millisecondsBetween(start, when);
+            break;
+        }
+
+    const std::string proc = "/proc/" + std::to_string(child);
+    const long rss = kibibytesIn(proc + "/status", "VmRSS:");
+    const long pss = kibibytesIn(proc + "/smaps_rollup", "Pss:");
+    // The program's own allocations: unlike PSS, this does not move with what else is running.
+    const long anonymous = kibibytesIn(proc + "/status", "RssAnon:");
+    const Usage before = usageOf(child);
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.idleMs));
+    const Usage after = usageOf(child);
+
+    std::printf("program=%s", std::filesystem::path(options.command.front()).filename().c_str());
+    print("first_create_ms", report.firstCreate);
+    print("first_map_ms", report.firstMap);
+    print("main_map_ms", report.mainMap);
+    print("others_gone_ms", report.othersGone);
+    std::printf(" rss_kib=%ld pss_kib=%ld anon_kib=%ld threads=%d", rss, pss, anonymous,
+                after.threads);
+    if (options.idleMs > 0)
+        std::printf(" idle_ms=%d idle_ticks=%ld idle_switches=%ld", options.idleMs,
+                    after.cpuTicks - before.cpuTicks,
+                    after.contextSwitches - before.contextSwitches);
+    std::printf("\n");
+
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    return 0;
+}

@@ -1,0 +1,294 @@
+// How long Edit > Paste of 1 MB of text takes in the real window, from the command to the window
+// repainted and its pixels at the X server: once with the text on this program's own clipboard,
+// and once held by another program (xclip), where it crosses the X server as a selection.
+// Run it on a display: tests/ui/on-xvfb.sh build/bench/pavonne_paste_bench
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include "frmcolors.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr qsizetype pasteSize = 1024 * 1024;
+
+// Two texts of each kind, pasted in turn, so that every paste changes what the window shows.
+struct PasteTexts {
+    QString first;
+    QString second;
+};
+
+QString megabyteOfText(const QString &start)
+{
+    QString text = start;
+    text += QLatin1Char('\n');
+    const QString line =
+        QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789.\n");
+    while (text.size() + line.size() <= pasteSize)
+        text += line;
+    text += QString(pasteSize - text.size(), QLatin1Char('.'));
+    return text;
+}
+
+const PasteTexts colourTexts {megabyteOfText(QStringLiteral("1A2B3C")),
+                              megabyteOfText(QStringLiteral("C3B2A1"))};
+const PasteTexts errorTexts {megabyteOfText(QStringLiteral("Lorem ipsum")),
+                             megabyteOfText(QStringLiteral("Quick brown"))};
+
+// Sees the hex field paint, which the paste always changes.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QObject *target) : m_target(target) { target->installEventFilter(this); }
+    ~PaintWatch() override { m_target->removeEventFilter(this); }
+    PaintWatch(const PaintWatch &) = delete;
+    PaintWatch &operator=(const PaintWatch &) = delete;
+
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_target && event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QObject *m_target;
+    bool m_painted = false;
+};
+
+// A round trip: every request sent before it, the last frame's pixels among them, is done.
+void syncWithServer()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+template<typename Condition>
+bool processEventsUntil(const Condition &condition, const int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.hasExpired(timeoutMs))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+class PasteBench {
+public:
+    explicit PasteBench(FrmColors &window)
+        : m_paste(window.findChild<QAction *>(QStringLiteral("mPaste"))),
+          m_txtHex(window.findChild<QLineEdit *>(QStringLiteral("txtHex")))
+    {
+    }
+
+    // From the command to the repainted window at the server, in seconds.
+    double timePaste()
+    {
+        const PaintWatch watch(m_txtHex);
+        const Clock::time_point start = Clock::now();
+        m_paste->trigger();
+        if (!processEventsUntil([&watch] { return watch.painted(); }, 5000)) {
+            std::fprintf(stderr, "pavonne_paste_bench: the window did not repaint\n");
+            std::exit(1);
+        }
+        // Whatever the paste queued behind the first frame belongs to it too.
+        QCoreApplication::processEvents();
+        syncWithServer();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    void checkPasted(const QString &text) const
+    {
+        if (m_txtHex->text() != text.left(6).trimmed()) {
+            std::fprintf(stderr, "pavonne_paste_bench: the hex field shows \"%s\", not \"%s\"\n",
+                         qPrintable(m_txtHex->text()), qPrintable(text.left(6).trimmed()));
+            std::exit(1);
+        }
+    }
+
+private:
+    QAction *m_paste;
+    QLineEdit *m_txtHex;
+};
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    syncWithServer();
+    QCoreApplication::processEvents();
+}
+
+void pasteFromOwnClipboard(benchmark::State &state, PasteBench &bench, const PasteTexts &texts)
+{
+    int turn = 0;
+    for (auto _ : state) {
+        const QString &text = turn++ % 2 ? texts.second : texts.first;
+        QGuiApplication::clipboard()->setText(text);
+        settle();
+        state.SetIterationTime(bench.timePaste());
+        bench.checkPasted(text);
+    }
+}
+
+// Each turn another xclip takes the clipboard (the one before exits as it loses it); the paste
+// waits for nothing but the transfer it asks for.
+void pasteFromOtherProgram(benchmark::State &state, PasteBench &bench, const PasteTexts &texts,
+                           const QStringList &files)
+{
+    int turn = 0;
+    for (auto _ : state) {
+        const int index = turn++ % 2;
+        bool changed = false;
+        const auto connection = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed,
+                                                 [&changed](const QClipboard::Mode mode) {
+                                                     changed =
+                                                         changed || mode == QClipboard::Clipboard;
+                                                 });
+        QProcess::startDetached(QStringLiteral("xclip"),
+                                {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                 QStringLiteral("-i"), files.at(index)});
+        const bool owned = processEventsUntil([&changed] { return changed; }, 5000);
+        QObject::disconnect(connection);
+        if (!owned) {
+            state.SkipWithError("xclip did not take the clipboard");
+            return;
+        }
+        settle();
+        state.SetIterationTime(bench.timePaste());
+        bench.checkPasted(index ? texts.second : texts.first);
+    }
+}
+
+double percentile95(const std::vector<double> &values)
+{
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(sorted.size())));
+    return sorted.at(std::max<std::size_t>(rank, 1) - 1);
+}
+
+double maximum(const std::vector<double> &values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
+benchmark::internal::Benchmark *asTimedPastes(benchmark::internal::Benchmark *benchmark,
+                                              const int pastes)
+{
+    // One paste per repetition, so that the aggregates are over single pastes.
+    return benchmark->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(pastes)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("p95", percentile95)
+        ->ComputeStatistics("max", maximum);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    benchmark::Initialize(&argc, argv);
+    QApplication application(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr,
+                     "pavonne_paste_bench: needs an X display; run it with "
+                     "tests/ui/on-xvfb.sh\n");
+        return 1;
+    }
+
+    FrmColors window;
+    window.load();
+    // The splash goes after about two seconds; the paste comes to an active window, as the
+    // user's command would.
+    if (!processEventsUntil([&window] { return window.isVisible(); }, 10000)) {
+        std::fprintf(stderr, "pavonne_paste_bench: the main window did not show\n");
+        return 1;
+    }
+    window.activateWindow();
+    processEventsUntil([&window] { return window.isActiveWindow(); }, 2000);
+    settle();
+
+    QTemporaryDir folder;
+    QStringList colourFiles;
+    QStringList errorFiles;
+    const auto writeFile = [&folder](const QString &name, const QString &text) {
+        const QString path = QDir(folder.path()).filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != pasteSize)
+            std::exit(1);
+        return path;
+    };
+    colourFiles << writeFile(QStringLiteral("colour-1"), colourTexts.first)
+                << writeFile(QStringLiteral("colour-2"), colourTexts.second);
+    errorFiles << writeFile(QStringLiteral("error-1"), errorTexts.first)
+               << writeFile(QStringLiteral("error-2"), errorTexts.second);
+
+    PasteBench bench(window);
+    // The first pastes load the glyphs and warm the caches; they are not counted.
+    for (const QString &text : {colourTexts.first, errorTexts.first, colourTexts.second}) {
+        QGuiApplication::clipboard()->setText(text);
+        settle();
+        bench.timePaste();
+    }
+
+    asTimedPastes(benchmark::RegisterBenchmark("paste1MB/ownClipboard/colour",
+                                               pasteFromOwnClipboard, std::ref(bench),
+                                               std::cref(colourTexts)),
+                  100);
+    asTimedPastes(benchmark::RegisterBenchmark("paste1MB/ownClipboard/error", pasteFromOwnClipboard,
+                                               std::ref(bench), std::cref(errorTexts)),
+                  100);
+    if (!QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
+        asTimedPastes(benchmark::RegisterBenchmark("paste1MB/xclip/colour", pasteFromOtherProgram,
+                                                   std::ref(bench), std::cref(colourTexts),
+                                                   colourFiles),
+                      40);
+        asTimedPastes(benchmark::RegisterBenchmark("paste1MB/xclip/error", pasteFromOtherProgram,
+                                                   std::ref(bench), std::cref(errorTexts),
+                                                   errorFiles),
+                      40);
+    } else {
+        std::fprintf(stderr, "pavonne_paste_bench: no xclip, so no paste from another program\n");
+    }
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Taking the clipboard back lets the last xclip go.
+    QGuiApplication::clipboard()->setText(QString());
+    settle();
+    return 0;
+}
