@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build
 asanBuild=$root/build-asan
+fuzzBuild=$root/build-fuzz
 jobs=$(nproc)
 
 # Each package, and why the project needs it.
@@ -22,6 +23,7 @@ packages=(
     xclip                                         # a second program on the clipboard
     xdotool x11-utils                             # real key and mouse events, window look-ups
     fonts-dejavu-core                             # a known font, so screenshots are stable
+    clang libclang-rt-14-dev                      # fuzz/: libFuzzer and its sanitizer runtimes
 )
 
 sudo=()
@@ -54,6 +56,13 @@ buildSanitized() {
     cmake --build "$asanBuild" -j "$jobs"
 }
 
+# libFuzzer comes with clang only, so the fuzz targets get a build tree of their own.
+buildFuzz() {
+    CC=clang CXX=clang++ cmake -S "$root" -B "$fuzzBuild" -G Ninja \
+        -DPAVONNE_GUI=OFF -DPAVONNE_BENCH=OFF -DPAVONNE_FUZZ=ON >/dev/null
+    cmake --build "$fuzzBuild" -j "$jobs" --target pavonne_fuzz
+}
+
 command=${1:-}
 case "$command" in
 run)
@@ -69,12 +78,15 @@ test)
     installMissing
     buildProgram
     buildSanitized
+    buildFuzz
     echo "== Core tests with AddressSanitizer and UndefinedBehaviorSanitizer"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$asanBuild" --output-on-failure -j "$jobs"
     echo "== All tests"
     # Window tests need a real X server; each gets a fresh one of its own.
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    echo "== Fuzz targets, briefly"
+    ctest --test-dir "$fuzzBuild" --output-on-failure -j "$jobs" -L fuzz
     ;;
 build)
     installMissing
