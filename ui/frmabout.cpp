@@ -17,7 +17,7 @@ const char authorCredit[] = QT_TRANSLATE_NOOP("FrmAbout", "Written by the Pavonn
 const char copyrightLine[] =
     QT_TRANSLATE_NOOP("FrmAbout", "Copyright © 2026 The Pavonne developers");
 const char contactPrompt[] = QT_TRANSLATE_NOOP("FrmAbout", "Mail errors or comments to:");
-const auto contactAddress = QStringLiteral("pavonne@users.noreply.github.com");
+const auto contactAddress = QStringLiteral("team@pavonne.org");
 
 const auto aboutPicture = QStringLiteral(":/pictures/about.png");
 
