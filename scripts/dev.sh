@@ -23,6 +23,13 @@ packages=(
     xclip                                         # a second program on the clipboard
     xdotool x11-utils                             # real key and mouse events, window look-ups
     fonts-dejavu-core                             # a known font, so screenshots are stable
+    desktop-file-utils                            # desktop-file-validate for the desktop entry
+    appstream                                     # appstreamcli validate for the metainfo
+    hicolor-icon-theme                            # the icon theme the installed icon joins
+    dpkg-dev                                      # dpkg-shlibdeps: the .deb's Qt dependencies
+    qt6-wayland                                   # Qt's Wayland platform
+    weston                                        # a headless Wayland compositor for its test
+    strace                                        # proof that the program writes no file
     clang libclang-rt-14-dev                      # fuzz/: libFuzzer and its sanitizer runtimes
 )
 
