@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack, checks what it declares, installs it with dpkg, runs the
+# installed /usr/bin/pavonne on an X server of its own until its main window maps, and removes
+# the package again, leaving the machine as it was. Needs root and dpkg; skipped otherwise, and
+# when pavonne is already installed, which the test must not disturb.
+#   debianpackage_test.sh BUILD_DIR ON_XVFB METAINFO
+set -uo pipefail
+
+build=${1:?build dir}
+onXvfb=${2:?on-xvfb.sh}
+metainfo=${3:?metainfo}
+skipped=77
+
+skip() {
+    echo "SKIP: $*" >&2
+    exit "$skipped"
+}
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+[ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
+for tool in dpkg dpkg-deb dpkg-shlibdeps cpack flock; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+
+work=$(mktemp -d)
+installed=
+cleanUp() {
+    if [ -n "$installed" ]; then
+        dpkg --purge pavonne >"$work/purge.log" 2>&1 || cat "$work/purge.log" >&2
+    fi
+    rm -rf "$work"
+}
+trap cleanUp EXIT
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
+    || fail "cpack failed: $(cat "$work/cpack.log")"
+deb=$(find "$work/out" -maxdepth 1 -name 'pavonne_*.deb' | head -n 1)
+[ -n "$deb" ] || fail "cpack made no pavonne_*.deb: $(cat "$work/cpack.log")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = pavonne ] || fail "the package is named $(field Package)"
+[ "$(field Section)" = graphics ] || fail "the section is $(field Section)"
+[ -n "$(field Description)" ] || fail "the package has no description"
+contact=$(sed -n 's|.*<update_contact>\(.*\)</update_contact>.*|\1|p' "$metainfo")
+[[ "$(field Maintainer)" == *"<$contact>" ]] \
+    || fail "the maintainer ($(field Maintainer)) is not the metainfo's contact $contact"
+depends=$(field Depends)
+for library in libqt6core6 libqt6gui6 libqt6widgets6; do
+    grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+echo "Depends: $depends"
+
+# One installation at a time, even from two build trees, with no lock file left behind: the lock
+# is on dpkg's own folder (dpkg locks files inside it, not the folder). Never over an installation
+# the machine had.
+exec 9</var/lib/dpkg
+flock -w 120 9 || fail "another package test held the lock for 2 minutes"
+if dpkg-query -W -f='${Status}' pavonne 2>/dev/null | grep -q 'ok installed'; then
+    skip "pavonne is already installed on this machine; the test leaves it alone"
+fi
+
+# dpkg refuses to run while apt holds its lock; wait for it a while.
+for _ in $(seq 30); do
+    dpkg -i "$deb" >"$work/install.log" 2>&1 && break
+    grep -q 'lock' "$work/install.log" || break
+    sleep 2
+done
+installed=yes
+dpkg-query -W -f='${Status}' pavonne 2>/dev/null | grep -q 'install ok installed' \
+    || fail "dpkg -i did not install the package: $(cat "$work/install.log")"
+[ -x /usr/bin/pavonne ] || fail "the package put no /usr/bin/pavonne"
+
+# The installed program, with nothing of the build tree in reach.
+cat >"$work/run.sh" <<'EOF'
+#!/usr/bin/env bash
+cd /
+/usr/bin/pavonne 2>"$1/program.log" &
+pid=$!
+window=$(timeout 15 xdotool search --sync --onlyvisible --pid "$pid" --name "Pavonne:" | head -n 1)
+alive=no
+kill -0 "$pid" 2>/dev/null && alive=yes
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+[ -n "$window" ] && [ "$alive" = yes ]
+EOF
+chmod +x "$work/run.sh"
+env -u LD_LIBRARY_PATH XDG_RUNTIME_DIR="$work" "$onXvfb" "$work/run.sh" "$work" \
+    || fail "the installed program showed no main window within 15 s: $(cat "$work/program.log")"
+
+dpkg --purge pavonne >"$work/purge.log" 2>&1 || fail "dpkg --purge failed: $(cat "$work/purge.log")"
+installed=
+dpkg-query -W -f='${Status}' pavonne 2>/dev/null | grep -q 'ok installed' \
+    && fail "pavonne is still installed after dpkg --purge"
+[ ! -e /usr/bin/pavonne ] || fail "/usr/bin/pavonne is left after removal"
+[ ! -e /usr/share/applications/io.github.pavonne.Pavonne.desktop ] \
+    || fail "the desktop entry is left after removal"
+
+echo "debian package: built, installed, ran and removed"
