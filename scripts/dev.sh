@@ -27,6 +27,7 @@ packages=(
     appstream                                     # appstreamcli validate for the metainfo
     hicolor-icon-theme                            # the icon theme the installed icon joins
     dpkg-dev                                      # dpkg-shlibdeps: the .deb's Qt dependencies
+    lintian                                       # Debian's checks of the .deb
     qt6-wayland                                   # Qt's Wayland platform
     weston                                        # a headless Wayland compositor for its test
     strace                                        # proof that the program writes no file

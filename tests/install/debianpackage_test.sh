@@ -53,6 +53,12 @@ for library in libqt6core6 libqt6gui6 libqt6widgets6; do
 done
 echo "Depends: $depends"
 
+# Debian's own judge of a package, where it is installed.
+if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
+        || fail "lintian: $(cat "$work/lintian.log")"
+fi
+
 # One installation at a time, even from two build trees, with no lock file left behind: the lock
 # is on dpkg's own folder (dpkg locks files inside it, not the folder). Never over an installation
 # the machine had.

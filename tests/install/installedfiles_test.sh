@@ -20,6 +20,7 @@ fail() {
 # Nothing more, nothing less: a stray file here would be one more thing every package ships.
 expected="bin/pavonne
 share/applications/$id.desktop
+share/doc/pavonne/changelog.gz
 share/doc/pavonne/copyright
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/16x16/apps/$id.png
@@ -28,6 +29,7 @@ share/icons/hicolor/32x32/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/64x64/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
+share/man/man1/pavonne.1.gz
 share/metainfo/$id.metainfo.xml"
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected" ] || fail "installed files differ from the expected ones:
@@ -61,6 +63,10 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
 grep -q '<binary>pavonne</binary>' "$metainfo" || fail "the metainfo does not provide pavonne"
 grep -Eq "<release version=\"$version\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$metainfo" \
     || fail "the metainfo has no dated release $version"
+zcat "$prefix/share/doc/pavonne/changelog.gz" | head -n 1 | grep -q "^pavonne ($version) " \
+    || fail "the changelog does not begin with release $version"
+zcat "$prefix/share/man/man1/pavonne.1.gz" | grep -q "^\.TH PAVONNE 1 .* \"Pavonne $version\"" \
+    || fail "the manual page is not the one of release $version"
 
 # The screenshot named in the metainfo is the one kept in the source tree, at the size it says.
 pngSize() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8 }'; }
