@@ -1,7 +1,7 @@
 # The Debian package, built from the install rules by `cpack -G DEB` in the build tree.
 set(CPACK_PACKAGE_NAME pavonne)
 set(CPACK_PACKAGE_VENDOR "The Pavonne developers")
-set(CPACK_PACKAGE_CONTACT "The Pavonne developers <team@pavonne.org>")
+set(CPACK_PACKAGE_CONTACT "The Pavonne developers <dev@pavonne.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # Wrapped by hand: dpkg shows the lines as they are.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION

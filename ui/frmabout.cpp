@@ -13,11 +13,11 @@
 namespace {
 
 // The credits, in one place.
-const char authorCredit[] = QT_TRANSLATE_NOOP("FrmAbout", "Written by the Pavonne developers");
+const char authorCredit[] = QT_TRANSLATE_NOOP("FrmAbout", "By the Pavonne developers");
 const char copyrightLine[] =
     QT_TRANSLATE_NOOP("FrmAbout", "Copyright © 2026 The Pavonne developers");
 const char contactPrompt[] = QT_TRANSLATE_NOOP("FrmAbout", "Mail errors or comments to:");
-const auto contactAddress = QStringLiteral("team@pavonne.org");
+const auto contactAddress = QStringLiteral("dev@pavonne.org");
 
 const auto aboutPicture = QStringLiteral(":/pictures/about.png");
 

@@ -35,11 +35,11 @@ class CreditsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void copyrightMatchesLicence();
+    void creditsMatchLicenceAndMetainfo();
     void contactMatchesMetainfo();
 };
 
-void CreditsTest::copyrightMatchesLicence()
+void CreditsTest::creditsMatchLicenceAndMetainfo()
 {
     const QString licence = readFile(QStringLiteral(PAVONNE_LICENCE));
     QVERIFY(licence.startsWith(QLatin1String("MIT License")));
@@ -52,8 +52,12 @@ void CreditsTest::copyrightMatchesLicence()
     const QString metainfo = readFile(QStringLiteral(PAVONNE_METAINFO));
     QCOMPARE(captured(metainfo, QStringLiteral("<project_license>(.+)</project_license>")),
              QStringLiteral("MIT"));
-    QVERIFY(holder.endsWith(
-        captured(metainfo, QStringLiteral("<developer_name>(.+)</developer_name>"))));
+    const QString developer =
+        captured(metainfo, QStringLiteral("<developer_name>(.+)</developer_name>"));
+    QVERIFY(!developer.isEmpty());
+    QVERIFY(holder.endsWith(developer));
+    QVERIFY2(caption(frmAbout, "Label1").endsWith(developer, Qt::CaseInsensitive),
+             "the author credit names someone else than the licence and the metainfo");
 }
 
 void CreditsTest::contactMatchesMetainfo()
