@@ -179,6 +179,7 @@ FrmColors::FrmColors(QWidget *parent)
                       | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                       | Qt::MSWindowsFixedSizeDialogHint)
 {
+    setObjectName(QStringLiteral("frmColors"));
     setWindowTitle(tr(" Pavonne:  Version 1.0"));
     setWindowIcon(programIcon());
     setPalette(QPalette(windowGrey));
