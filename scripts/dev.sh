@@ -22,6 +22,7 @@ packages=(
     xvfb xauth                                    # a real X server for the window tests
     xclip                                         # a second program on the clipboard
     xdotool x11-utils                             # real key and mouse events, window look-ups
+    libxcb1-dev                                   # tests/program: a window manager's close request
     fonts-dejavu-core                             # a known font, so screenshots are stable
     desktop-file-utils                            # desktop-file-validate for the desktop entry
     appstream                                     # appstreamcli validate for the metainfo

@@ -1,0 +1,231 @@
+// Copy, Cut and Paste against another program on the same display: xclip reads what the window
+// puts on the CLIPBOARD selection and places what Paste must take.
+
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "frmcolors.h"
+#include "otherprogram.h"
+
+namespace {
+
+const auto copyConfirmation = QStringLiteral("         Hexidecimal value copied to clipboard.");
+const auto cutConfirmation = QStringLiteral("          Hexidecimal value copied to clipboard.");
+const auto pasteConfirmation = QStringLiteral("   Clipboard contents pasted as hexidecimal value.");
+
+QString swatchOf(const int red, const int green, const int blue)
+{
+    return QStringLiteral("Red %1, green %2, blue %3").arg(red).arg(green).arg(blue);
+}
+
+} // namespace
+
+class ClipboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void copyGivesAnotherProgramTheFieldText_data();
+    void copyGivesAnotherProgramTheFieldText();
+    void cutGivesAnotherProgramTheTextAndEmptiesTheField();
+    void pasteTakesAnotherProgramsText_data();
+    void pasteTakesAnotherProgramsText();
+    void pasteAfterTheOwnerExitedReadsBlack();
+    void pasteOfAnImageOnlyReadsBlack();
+
+private:
+    QLineEdit *field(const char *name) const { return m_window->findChild<QLineEdit *>(name); }
+    QString messageText() const { return m_window->findChild<QLabel *>("MsgBox")->text(); }
+    QString swatch() const
+    {
+        return m_window->findChild<QWidget *>("shapeCircle")->accessibleDescription();
+    }
+    void trigger(const char *action) const { m_window->findChild<QAction *>(action)->trigger(); }
+    // xclip's reading of the CLIPBOARD selection, with this process answering it.
+    ProgramRun readClipboard() const
+    {
+        return runProgram(
+            QStringLiteral("xclip"),
+            {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    }
+
+    std::unique_ptr<FrmColors> m_window;
+};
+
+void ClipboardTest::initTestCase()
+{
+    for (const auto program : {"xclip", "xdotool"})
+        if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 is missing: scripts/dev.sh installs it")
+                                 .arg(QLatin1String(program))));
+}
+
+void ClipboardTest::init()
+{
+    m_window = std::make_unique<FrmColors>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // No window manager gives it the focus here.
+    m_window->activateWindow();
+    QTRY_VERIFY(m_window->isActiveWindow());
+}
+
+void ClipboardTest::cleanup()
+{
+    m_window.reset();
+    // The next test starts with nobody owning the clipboard.
+    QGuiApplication::clipboard()->clear();
+}
+
+void ClipboardTest::copyGivesAnotherProgramTheFieldText_data()
+{
+    QTest::addColumn<QString>("hexText");
+    QTest::addColumn<bool>("byShortcut");
+
+    QTest::newRow("short text, not padded") << QStringLiteral("0f") << false;
+    QTest::newRow("full value") << QStringLiteral("FF8000") << false;
+    QTest::newRow("invalid text as it stands") << QStringLiteral("12x") << false;
+    QTest::newRow("characters beyond ASCII") << QStringLiteral("€é") << false;
+    QTest::newRow("Ctrl+C on the X keyboard, focus in txtRed") << QStringLiteral("0f") << true;
+}
+
+void ClipboardTest::copyGivesAnotherProgramTheFieldText()
+{
+    QFETCH(QString, hexText);
+    QFETCH(bool, byShortcut);
+
+    field("txtHex")->setText(hexText);
+    if (byShortcut) {
+        QTRY_COMPARE(QApplication::focusWidget(), field("txtRed"));
+        const ProgramRun keys = runProgram(QStringLiteral("xdotool"),
+                                           {QStringLiteral("key"), QStringLiteral("ctrl+c")});
+        QVERIFY(keys.finished && keys.exitCode == 0);
+        QTRY_COMPARE(messageText(), copyConfirmation);
+    } else {
+        trigger("mCopy");
+        QCOMPARE(messageText(), copyConfirmation);
+    }
+
+    const ProgramRun read = readClipboard();
+    QVERIFY2(read.finished, "xclip got no answer from the window");
+    QCOMPARE(read.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(read.output), hexText);
+    QCOMPARE(field("txtHex")->text(), hexText);
+}
+
+void ClipboardTest::cutGivesAnotherProgramTheTextAndEmptiesTheField()
+{
+    field("txtHex")->setText(QStringLiteral("0f"));
+    QCOMPARE(swatch(), swatchOf(0, 0, 15));
+
+    trigger("mCut");
+
+    QCOMPARE(field("txtHex")->text(), QString());
+    QCOMPARE(swatch(), swatchOf(0, 0, 0));
+    QCOMPARE(messageText(), cutConfirmation);
+    const ProgramRun read = readClipboard();
+    QVERIFY2(read.finished, "xclip got no answer from the window");
+    QCOMPARE(read.exitCode, 0);
+    QCOMPARE(read.output, QByteArray("0f"));
+}
+
+void ClipboardTest::pasteTakesAnotherProgramsText_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QByteArray>("placed");
+    QTest::addColumn<QString>("hexText");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("cut to six characters")
+        << QStringLiteral("123456") << QByteArray("ABCDEFG") << QStringLiteral("ABCDEF")
+        << swatchOf(171, 205, 239) << QString();
+    QTest::newRow("red") << QStringLiteral("123456") << QByteArray("FF0000")
+                         << QStringLiteral("FF0000") << swatchOf(255, 0, 0) << QString();
+    QTest::newRow("invalid character keeps the colour")
+        << QStringLiteral("123456") << QByteArray("12G456") << QStringLiteral("12G456")
+        << swatchOf(18, 52, 86)
+        << QStringLiteral("            'G' is not a valid hexidecimal character.");
+    QTest::newRow("UTF-8 from the other program")
+        << QStringLiteral("123456")
+        << QByteArray("\xe2\x82\xac"
+                      "12345")
+        << QStringLiteral("€12345") << swatchOf(18, 52, 86)
+        << QStringLiteral("            '€' is not a valid hexidecimal character.");
+    QTest::newRow("same text keeps the confirmation")
+        << QStringLiteral("00FF00") << QByteArray("00FF00") << QStringLiteral("00FF00")
+        << swatchOf(0, 255, 0) << pasteConfirmation;
+}
+
+void ClipboardTest::pasteTakesAnotherProgramsText()
+{
+    QFETCH(QString, before);
+    QFETCH(QByteArray, placed);
+    QFETCH(QString, hexText);
+    QFETCH(QString, colour);
+    QFETCH(QString, message);
+
+    field("txtHex")->setText(before);
+    ClipboardOwner xclip;
+    QVERIFY2(xclip.start(placed), "xclip did not take the clipboard");
+
+    trigger("mPaste");
+
+    QLineEdit *txtHex = field("txtHex");
+    QCOMPARE(txtHex->text(), hexText);
+    QCOMPARE(swatch(), colour);
+    QCOMPARE(messageText(), message);
+    QCOMPARE(txtHex->selectedText(), hexText);
+    QTRY_COMPARE(QApplication::focusWidget(), txtHex);
+}
+
+void ClipboardTest::pasteAfterTheOwnerExitedReadsBlack()
+{
+    field("txtHex")->setText(QStringLiteral("123456"));
+    {
+        ClipboardOwner xclip;
+        QVERIFY2(xclip.start("FF0000"), "xclip did not take the clipboard");
+        QVERIFY(xclip.exit());
+    }
+
+    trigger("mPaste");
+
+    QCOMPARE(field("txtHex")->text(), QString());
+    QCOMPARE(swatch(), swatchOf(0, 0, 0));
+    QCOMPARE(field("txtRed")->text(), QStringLiteral("0"));
+    QCOMPARE(messageText(), QString());
+}
+
+void ClipboardTest::pasteOfAnImageOnlyReadsBlack()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(image.save(&buffer, "PNG"));
+    field("txtHex")->setText(QStringLiteral("123456"));
+    ClipboardOwner xclip;
+    QVERIFY2(xclip.start(png, QStringLiteral("image/png")), "xclip did not take the clipboard");
+
+    trigger("mPaste");
+
+    QCOMPARE(field("txtHex")->text(), QString());
+    QCOMPARE(swatch(), swatchOf(0, 0, 0));
+    QCOMPARE(messageText(), QString());
+}
+
+QTEST_MAIN(ClipboardTest)
+#include "clipboard_test.moc"

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Ends the built program the ways a user can, as a process of its own on the current display, and
+# checks that it exits with status 0 and leaves no window behind.
+#   exit_test.sh menu|close|close-after-about PROGRAM CLOSEWINDOW
+# Run it on an X server of its own (tests/ui/on-xvfb.sh). No window manager runs there, so the
+# keyboard focus is given with xdotool and the close box is played by CLOSEWINDOW.
+set -uo pipefail
+
+scenario=${1:?scenario}
+program=${2:?program}
+closeWindow=${3:?closewindow tool}
+
+fail() {
+    echo "FAIL ($scenario): $*" >&2
+    exit 1
+}
+
+export XDG_RUNTIME_DIR=$(mktemp -d)
+pid=
+timer=
+cleanUp() {
+    [ -n "$timer" ] && kill "$timer" 2>/dev/null
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    rm -rf "$XDG_RUNTIME_DIR"
+}
+trap cleanUp EXIT
+
+# Retries a check every 50 ms for at most $1 seconds.
+waitFor() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 20))
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
+
+# The program's top-level windows that are mapped and carry this title.
+visibleWindow() {
+    xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null
+}
+isHidden() {
+    [ -z "$(visibleWindow "$1")" ]
+}
+
+"$program" &
+pid=$!
+
+mainWindow=$(timeout 15 xdotool search --all --sync --onlyvisible --pid "$pid" --name "Pavonne:" \
+    | head -n 1)
+[ -n "$mainWindow" ] || fail "the main window was not mapped within 15 s"
+kill -0 "$pid" 2>/dev/null || fail "the program ended by itself"
+xdotool windowfocus --sync "$mainWindow" || fail "could not give the main window the focus"
+
+case "$scenario" in
+menu)
+    # File, Exit with its access keys, as a user types them.
+    xdotool key alt+f && xdotool key e || fail "xdotool could not type"
+    ;;
+close)
+    "$closeWindow" "$mainWindow" || fail "the close request was not sent"
+    ;;
+close-after-about)
+    xdotool key alt+h && xdotool key a || fail "xdotool could not type"
+    about=$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$pid" --name "About Pavonne" \
+        | head -n 1)
+    [ -n "$about" ] || fail "Help, About showed no About window"
+    # A click on OK, at the middle of the button.
+    xdotool mousemove --window "$about" 150 108 click 1 || fail "xdotool could not click"
+    waitFor 10 isHidden "About Pavonne" || fail "OK did not hide the About window"
+    # Hidden, not unloaded: its window is still there for the next About command.
+    xdotool search --all --pid "$pid" --name "About Pavonne" >/dev/null \
+        || fail "OK unloaded the About window instead of hiding it"
+    "$closeWindow" "$mainWindow" || fail "the close request was not sent"
+    ;;
+*)
+    fail "unknown scenario"
+    ;;
+esac
+
+# The program has 10 s to end; a timer that runs out first is a program that hangs.
+sleep 10 &
+timer=$!
+wait -n -p ended "$pid" "$timer"
+status=$?
+if [ "$ended" = "$timer" ]; then
+    fail "the program was still running 10 s later"
+fi
+kill "$timer" 2>/dev/null
+timer=
+endedPid=$pid
+pid=
+
+[ "$status" -eq 0 ] || fail "the program exited with status $status"
+# The server destroys a client's windows when it goes; none may be left under the program's id.
+left=$(xdotool search --pid "$endedPid" 2>/dev/null; xdotool search --name "Pavonne" 2>/dev/null)
+[ -z "$left" ] || fail "windows left behind: $left"
+echo "PASS ($scenario): exit status 0, no window left"

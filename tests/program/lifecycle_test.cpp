@@ -1,0 +1,201 @@
+// Start-up through the splash on its real timer, and the About window's modality, OK and close
+// box, on a real X server. Keys reach the windows as X events from xdotool, so modality is tested
+// on the path a user's keyboard takes (Qt Test's own key events would walk past it).
+
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWindow>
+
+#include "frmcolors.h"
+#include "otherprogram.h"
+
+namespace {
+
+// Types keys as a user does, into whichever X window has the keyboard focus.
+bool typeKeys(const QString &keys)
+{
+    const ProgramRun run = runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    return run.finished && run.exitCode == 0;
+}
+
+// Sends keys straight to one X window, as if it had the focus.
+bool sendKeys(const QWidget &window, const QString &keys)
+{
+    const ProgramRun run = runProgram(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("key"), QStringLiteral("--window"), QString::number(window.winId()), keys});
+    return run.finished && run.exitCode == 0;
+}
+
+// The window manager's close box: a WM_DELETE_WINDOW request to the window.
+bool closeBox(const QWidget &window)
+{
+    const ProgramRun run =
+        runProgram(QStringLiteral(PAVONNE_CLOSEWINDOW), {QString::number(window.winId())});
+    return run.finished && run.exitCode == 0;
+}
+
+// What the About window shows, to tell that a second showing is unchanged.
+QStringList aboutContents(const QDialog &about)
+{
+    QStringList contents {about.windowTitle(),
+                          QString::number(about.width()) + QLatin1Char('x')
+                              + QString::number(about.height())};
+    for (const QLabel *label : about.findChildren<QLabel *>())
+        contents << label->objectName() + QLatin1Char('=') + label->text()
+                + QString::number(label->geometry().x()) + QLatin1Char(',')
+                + QString::number(label->geometry().y());
+    return contents;
+}
+
+} // namespace
+
+class LifecycleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void splashHandsOverToTheMainWindowAfterAboutTwoSeconds();
+    void aboutIsModalAndOkHidesItForTheNextTime();
+    void closeBoxUnloadsAbout();
+
+private:
+    // The main window, shown and active, with txtRed focused as after start-up.
+    void showMainWindow();
+    QLineEdit *txtRed() const { return m_window->findChild<QLineEdit *>("txtRed"); }
+    QDialog *about() const { return m_window->findChild<QDialog *>("frmAbout"); }
+    // Shows About from the Help menu's command and waits until it is on the screen.
+    QDialog *showAbout() const;
+
+    std::unique_ptr<FrmColors> m_window;
+};
+
+void LifecycleTest::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QFAIL("xdotool is missing: scripts/dev.sh installs it");
+}
+
+void LifecycleTest::cleanup()
+{
+    m_window.reset();
+}
+
+void LifecycleTest::showMainWindow()
+{
+    m_window = std::make_unique<FrmColors>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->activateWindow();
+    QTRY_VERIFY(m_window->isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), txtRed());
+}
+
+QDialog *LifecycleTest::showAbout() const
+{
+    m_window->findChild<QAction *>("mAbout")->trigger();
+    QDialog *window = about();
+    if (window && !QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    return window;
+}
+
+void LifecycleTest::splashHandsOverToTheMainWindowAfterAboutTwoSeconds()
+{
+    m_window = std::make_unique<FrmColors>();
+    QElapsedTimer sinceLoad;
+    sinceLoad.start();
+    m_window->load();
+
+    QPointer<QWidget> splash = m_window->findChild<QWidget *>("frmSplash");
+    QVERIFY(splash);
+    QVERIFY(splash->isVisible());
+    QVERIFY(splash->isWindow());
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(splash));
+    QVERIFY2(!m_window->isVisible(), "the main window showed while the splash was up");
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isVisible(), 6000);
+    const qint64 handOverMs = sinceLoad.elapsed();
+    qInfo("The splash handed over to the main window after %lld ms", handOverMs);
+    QVERIFY2(!splash || !splash->isVisible(), "the splash stayed up beside the main window");
+    QVERIFY2(handOverMs >= 1500 && handOverMs <= 5000,
+             qPrintable(QStringLiteral("the splash handed over after %1 ms").arg(handOverMs)));
+    QTRY_VERIFY2(splash.isNull(), "the closed splash was not deleted");
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void LifecycleTest::aboutIsModalAndOkHidesItForTheNextTime()
+{
+    showMainWindow();
+    // The keyboard reaches the main window before About is shown.
+    QVERIFY(typeKeys(QStringLiteral("5")));
+    QTRY_COMPARE(txtRed()->text(), QStringLiteral("5"));
+
+    QPointer<QDialog> window = showAbout();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), window.data());
+    QVERIFY(window->isModal());
+    QCOMPARE(window->windowHandle()->modality(), Qt::ApplicationModal);
+    const QStringList contents = aboutContents(*window);
+
+    // A key aimed at the main window while About is up is not taken. Keys from one client come
+    // in order, so once the space that follows has pressed OK the 7 has been dealt with.
+    QVERIFY(sendKeys(*m_window, QStringLiteral("7")));
+    QTRY_VERIFY(window->isActiveWindow());
+    QVERIFY(typeKeys(QStringLiteral("space")));
+    QTRY_VERIFY2(!window->isVisible(), "the space on OK did not hide About");
+    QCOMPARE(txtRed()->text(), QStringLiteral("5"));
+
+    QVERIFY2(window, "OK unloaded About instead of hiding it");
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // Input goes back to the main window.
+    m_window->activateWindow();
+    QTRY_VERIFY(m_window->isActiveWindow());
+    QVERIFY(typeKeys(QStringLiteral("8")));
+    QTRY_COMPARE(txtRed()->text(), QStringLiteral("58"));
+
+    // A click on OK hides it just the same, and the next About shows the same window unchanged.
+    QCOMPARE(showAbout(), window.data());
+    QCOMPARE(aboutContents(*window), contents);
+    QTest::mouseClick(window->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(window);
+    QCOMPARE(showAbout(), window.data());
+    QCOMPARE(QApplication::activeModalWidget(), window.data());
+}
+
+void LifecycleTest::closeBoxUnloadsAbout()
+{
+    showMainWindow();
+    QPointer<QDialog> first = showAbout();
+    QVERIFY(first);
+    // Marks this window, so that a window loaded afresh can be told from it.
+    first->setProperty("firstLoad", true);
+
+    QVERIFY(closeBox(*first));
+    QTRY_VERIFY2(first.isNull(), "the close box did not unload About");
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    QPointer<QDialog> second = showAbout();
+    QVERIFY(second);
+    QVERIFY(!second->property("firstLoad").isValid());
+    QCOMPARE(QApplication::activeModalWidget(), second.data());
+    QCOMPARE(m_window->findChildren<QDialog *>("frmAbout").size(), 1);
+}
+
+QTEST_MAIN(LifecycleTest)
+#include "lifecycle_test.moc"
