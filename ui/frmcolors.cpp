@@ -127,7 +127,8 @@ private:
 };
 
 // "Message:", whose colour and weight show the message line's style. It keeps fitting its text
-// when the weight changes.
+// when the weight changes, growing to the left: the message box stands close to its right, and
+// the bold weight of most faces is wider than the layout allows for.
 class MessageLabel : public QLabel {
 public:
     using QLabel::QLabel;
@@ -141,10 +142,12 @@ public:
 
     void setBold(const bool bold)
     {
+        const int right = geometry().right();
         QFont font = this->font();
         font.setBold(bold);
         setFont(font);
         adjustSize();
+        move(right - width() + 1, y());
     }
 };
 

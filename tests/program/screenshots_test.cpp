@@ -97,6 +97,13 @@ void ScreenshotTest::mainWindowWithAnError()
     typeHex(QStringLiteral("12x"));
 
     QVERIFY(save(screenshot(*m_window), QStringLiteral("main-error.png")));
+    // The bold "Message:" is wider than the regular one; it must not run under the box.
+    const auto *labelMsg = m_window->findChild<QLabel *>("labelMsg");
+    const auto *msgBox = m_window->findChild<QLabel *>("MsgBox");
+    QVERIFY(labelMsg->font().bold());
+    QVERIFY(labelMsg->geometry().right() < msgBox->geometry().left());
+    QVERIFY(labelMsg->geometry().left()
+            > m_window->findChild<QLineEdit *>("txtHex")->geometry().right());
 }
 
 void ScreenshotTest::splash()
