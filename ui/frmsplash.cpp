@@ -32,6 +32,8 @@ void FrmSplash::createControls()
 
     m_timerSplash = new QTimer(this);
     m_timerSplash->setObjectName(QStringLiteral("timerSplash"));
+    // A coarse timer may stretch each second by 5%; the hand-over is meant to come at 2.05 s.
+    m_timerSplash->setTimerType(Qt::PreciseTimer);
 }
 
 void FrmSplash::timerSplashTimer()
