@@ -103,7 +103,7 @@ row() { # LABEL KEY [GOAL]
 }
 
 printf '%-46s %10s %10s %7s\n' "Median of $runs runs" "pavonne" "floor" "ratio"
-row "First window created, ms (X connection up)" first_create_ms
+row "First X window created, ms (Qt connected)" first_create_ms
 row "First window mapped, ms (pavonne: the splash)" first_map_ms 1.15
 row "Main window mapped, ms (pavonne: after splash)" main_map_ms
 row "VmRSS once the main window shows, KiB" rss_kib 1.10
@@ -138,7 +138,7 @@ echo
 if command -v strace >/dev/null && command -v xdotool >/dev/null; then
     "$program" >/dev/null 2>&1 &
     pid=$!
-    if xdotool search --sync --onlyvisible --name "Pavonne:" >/dev/null 2>&1; then
+    if timeout 20 xdotool search --sync --onlyvisible --name "Pavonne:" >/dev/null 2>&1; then
         sleep 1
         waits=restart_syscall,poll,ppoll,select,pselect6,epoll_wait,epoll_pwait,futex
         waits+=,nanosleep,clock_nanosleep
@@ -147,7 +147,7 @@ if command -v strace >/dev/null && command -v xdotool >/dev/null; then
         if grep -q total "$work/strace"; then
             cat "$work/strace"
         else
-            echo "    none"
+            echo "    none: no wait returned, the program slept throughout"
         fi
     fi
     kill "$pid" 2>/dev/null || true

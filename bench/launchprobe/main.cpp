@@ -115,6 +115,11 @@ public:
             xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
 
+    uint32_t clientBase(const xcb_window_t window) const
+    {
+        return window & ~xcb_get_setup(m_connection)->resource_id_mask;
+    }
+
     int fileDescriptor() const { return xcb_get_file_descriptor(m_connection); }
     xcb_generic_event_t *pollEvent() { return xcb_poll_for_event(m_connection); }
     bool failed() const { return xcb_connection_has_error(m_connection) != 0; }
@@ -316,8 +321,11 @@ int main(int argc, char *argv[])
         }
     }
 
+    // Not every window carries the pid (Qt's selection owner does not), but all of a client's
+    // resources share its id base.
+    const uint32_t clientBase = server.clientBase(*ours.begin());
     for (const auto &[window, when] : created)
-        if (ours.contains(window) || server.windowPid(window) == static_cast<uint32_t>(child)) {
+        if (server.clientBase(window) == clientBase) {
             report.firstCreate = millisecondsBetween(start, when);
             break;
         }
