@@ -130,11 +130,7 @@ std::string visibleText(const std::string_view text)
     for (std::size_t offset = 0; offset < text.size();) {
         const Utf8Character character = characterAt(text, offset);
         const char32_t c = character.codePoint;
-        if (c < 0x20)
-            shown += utf8Encoded(0x2400 + c);
-        else if (c == 0x7F)
-            shown += utf8Encoded(0x2421);
-        else if ((c >= 0x80 && c <= 0x9F) || isInvisibleFormat(c))
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || isInvisibleFormat(c))
             shown += codePointName(c);
         else if (!character.valid)
             shown += utf8Encoded(replacementCharacter);

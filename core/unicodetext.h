@@ -25,8 +25,8 @@ std::string utf8Encoded(char32_t codePoint);
 // Upper case for a to z and the Latin-1 letters; other characters are returned unchanged.
 char32_t upperCased(char32_t codePoint);
 
-// The text as it can be shown on one line: control characters become their visible symbols
-// (a tab shows as U+2409) and invisible formatting characters, such as the bidirectional
-// overrides that would reverse the rest of a message, become a U+XXXX name. Ordinary text,
+// The text as it can be shown on one line: control characters and invisible formatting
+// characters, such as a line break or the bidirectional overrides that would reverse the rest
+// of a message, are written as their U+XXXX names, which need no special glyphs. Ordinary text,
 // including right-to-left letters and emoji, is left as it is.
 std::string visibleText(std::string_view text);

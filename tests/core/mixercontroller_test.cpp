@@ -200,7 +200,7 @@ TEST_F(Mixer, HexEntryOutcomes)
         {"1\t2",
          "1\t2",
          {10, 20, 30},
-         invalidHex + "\xE2\x90\x89' is not a valid hexidecimal character."},
+         invalidHex + "U+0009' is not a valid hexidecimal character."},
         {"\xE2\x80\xAE"
          "1",
          "\xE2\x80\xAE"
@@ -331,7 +331,7 @@ const DecimalCase decimalCases[] = {
      "1\t",
      {"1\t", "20", "30"},
      {10, 20, 30},
-     notANumber + "1\xE2\x90\x89 is not a valid number."},
+     notANumber + "1U+0009 is not a valid number."},
     {"text over the limit is cut",
      {"10", "20", "30"},
      Red,

@@ -45,19 +45,17 @@ TEST(UnicodeText, EncodesWhatItDecodes)
     EXPECT_EQ(utf8Encoded(0xD800), "\xEF\xBF\xBD");
 }
 
-TEST(UnicodeText, VisibleTextShowsWhatWouldOtherwiseBeInvisibleOrReorderTheLine)
+TEST(UnicodeText, VisibleTextNamesWhatWouldOtherwiseBeInvisibleOrReorderTheLine)
 {
     const struct {
         std::string text;
         std::string shown;
     } cases[] = {
         {"abc", "abc"},
-        {"\t", "\xE2\x90\x89"}, // U+2409
-        {"a\nb",
-         "a\xE2\x90\x8A"
-         "b"}, // U+240A
-        {std::string(1, '\0'), "\xE2\x90\x80"}, // U+2400
-        {"\x7F", "\xE2\x90\xA1"}, // U+2421
+        {"\t", "U+0009"},
+        {"a\nb", "aU+000Ab"},
+        {std::string(1, '\0'), "U+0000"},
+        {"\x7F", "U+007F"},
         {"\xE2\x80\xAE"
          "1",
          "U+202E1"}, // right-to-left override
