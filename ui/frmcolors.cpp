@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QValidator>
 
 #include "artwork.h"
@@ -85,6 +86,25 @@ bool isArrival(const Qt::FocusReason reason)
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
         && reason != Qt::MenuBarFocusReason;
 }
+
+// Qt 6.4 steers Left and Right by the inverted controls that QScrollBar turns on for the wheel
+// and Page Up, so on a horizontal bar the arrow keys ran against their arrows.
+class ChannelScrollBar : public QScrollBar {
+public:
+    explicit ChannelScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) { }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right) {
+            QScrollBar::keyPressEvent(event);
+            return;
+        }
+        const bool towardsMaximum = (event->key() == Qt::Key_Right) != isRightToLeft();
+        triggerAction(towardsMaximum ? SliderSingleStepAdd : SliderSingleStepSub);
+        event->accept();
+    }
+};
 
 } // namespace
 
@@ -167,12 +187,31 @@ public:
         constexpr qreal smallestPointSize = 5;
         constexpr qreal step = 0.25;
         QFont font = parentWidget()->font();
-        const int room = contentsRect().width() - 2 * margin();
+        const int room = textArea().width();
         while (font.pointSizeF() - step >= smallestPointSize
                && QFontMetrics(font).horizontalAdvance(text) > room)
             font.setPointSizeF(font.pointSizeF() - step);
         setFont(font);
         setText(text);
+    }
+
+protected:
+    // Drawn left to right whatever the text: the messages are English sentences, and a quoted
+    // right-to-left letter at their start would otherwise turn the whole line around.
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        style()->drawItemText(&painter, textArea(), int(alignment()) | Qt::TextForceLeftToRight,
+                              palette(), isEnabled(), text(), foregroundRole());
+    }
+
+private:
+    // Inside the frame, with the half-"x" indent a framed label keeps from its border.
+    QRect textArea() const
+    {
+        const int indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+        return contentsRect().adjusted(margin() + indent, margin(), -margin() - indent, -margin());
     }
 };
 
@@ -184,7 +223,6 @@ FrmColors::FrmColors(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmColors"));
     setWindowTitle(tr(" Pavonne:  Version 1.0"));
-    setWindowIcon(programIcon());
     setPalette(QPalette(windowGrey));
     createControls();
     createActions();
@@ -214,7 +252,7 @@ void FrmColors::createControls()
 
     const auto makeScrollBar = [client](const char *name, const QString &accessibleName,
                                         const int top) {
-        auto *scrollBar = new QScrollBar(Qt::Horizontal, client);
+        auto *scrollBar = new ChannelScrollBar(client);
         scrollBar->setObjectName(QLatin1String(name));
         scrollBar->setAccessibleName(accessibleName);
         scrollBar->setGeometry(twipsRect(1080, top, 3135, 255));
@@ -344,14 +382,19 @@ bool FrmColors::eventFilter(QObject *watched, QEvent *event)
         return QMainWindow::eventFilter(watched, event);
 
     switch (event->type()) {
-    case QEvent::FocusIn:
-        // A click places the caret after the focus has arrived, so the selection waits for it.
-        // Coming back from a menu or another window is not a new arrival.
-        if (isArrival(static_cast<const QFocusEvent *>(event)->reason()))
+    case QEvent::FocusIn: {
+        // Coming back from a menu or another window is not a new arrival. A click places the
+        // caret after the focus has arrived, so its selection waits for it; any other arrival
+        // selects at once, before keys typed right behind it.
+        const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason)
             QMetaObject::invokeMethod(
                 this, [this, field = *role] { m_controller.fieldFocused(field); },
                 Qt::QueuedConnection);
+        else if (isArrival(reason))
+            m_controller.fieldFocused(*role);
         break;
+    }
     case QEvent::KeyRelease:
         m_controller.fieldKeyReleased(*role, static_cast<const QKeyEvent *>(event)->key());
         break;
@@ -371,9 +414,12 @@ bool FrmColors::eventFilter(QObject *watched, QEvent *event)
 
 void FrmColors::showEvent(QShowEvent *event)
 {
-    QMainWindow::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // Not at construction: the splash, a child, would inherit the icon and delay its start.
+        setWindowIcon(programIcon());
         m_controller.windowShown();
+    }
+    QMainWindow::showEvent(event);
 }
 
 void FrmColors::closeEvent(QCloseEvent *event)

@@ -340,10 +340,6 @@ void FrmColorsControlsTest::scrollBarMovesByPageInTheTroughAndByOneOnArrows()
     } else {
         bar->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(bar, static_cast<Qt::Key>(key));
-        // Qt 6.4 steers Left and Right by invertedControls, which QScrollBar turns on so that
-        // Page Up goes back: on a horizontal bar the arrow keys then run against their arrows.
-        if (key == Qt::Key_Left || key == Qt::Key_Right)
-            QEXPECT_FAIL("", "Qt 6.4 reverses the arrow keys on a horizontal QScrollBar", Abort);
     }
     QCOMPARE(bar->value(), moved);
     QCOMPARE(m_window->colourShown(), agreedColour(30, moved, 60, hexOf(30, moved, 60)));

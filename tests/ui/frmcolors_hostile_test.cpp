@@ -170,14 +170,14 @@ void FrmColorsHostileTest::pasteGivesTheColourOrTheErrorAsPlainText_data()
     refused("1 MB of x", QString(oneMegabyte, QLatin1Char('x')), "xxxxxx", "X");
     refused("1 MB of emoji", emoji.repeated(oneMegabyte / 4), emoji.repeated(6), emoji);
     refused("1 MB on one line after a NUL", QChar(u'\0') + QString(oneMegabyte, QLatin1Char('1')),
-            QChar(u'\0') + QStringLiteral("11111"), "\u2400");
+            QChar(u'\0') + QStringLiteral("11111"), "U+0000");
 
     refused("NUL", QStringLiteral("12") + QChar(u'\0') + QStringLiteral("345"),
-            QStringLiteral("12") + QChar(u'\0') + QStringLiteral("345"), "\u2400");
-    refused("tab", "12\t456", "12\t456", "\u2409");
-    refused("line feed", "1\n2345", "1\n2345", "\u240A");
-    refused("bell", "\a", "\a", "\u2407");
-    refused("delete", "\u007FABCDE", "\u007FABCDE", "\u2421");
+            QStringLiteral("12") + QChar(u'\0') + QStringLiteral("345"), "U+0000");
+    refused("tab", "12\t456", "12\t456", "U+0009");
+    refused("line feed", "1\n2345", "1\n2345", "U+000A");
+    refused("bell", "\a", "\a", "U+0007");
+    refused("delete", "\u007FABCDE", "\u007FABCDE", "U+007F");
     refused("C1 control", "12\u009B", "12\u009B", "U+009B");
 
     refused("right-to-left mark", "\u200F12345", "\u200F12345", "U+200F");
@@ -271,8 +271,6 @@ void FrmColorsHostileTest::messagesReadLeftToRightWhateverTheyName()
     const int start = firstInkColumn(m_window->msgBox());
     // Glyphs from another font may shift it a little; a reversed sentence moves it a long way.
     const int slack = 2 * m_window->msgBox()->fontMetrics().horizontalAdvance(QLatin1Char(' '));
-    QEXPECT_FAIL("", "MsgBox takes the paragraph's direction from its first strong character",
-                 Abort);
     QVERIFY2(qAbs(start - latinStart) <= slack,
              qPrintable(QStringLiteral("the message starts at x=%1, not at x=%2 as with %3")
                             .arg(start)

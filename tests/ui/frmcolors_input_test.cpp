@@ -75,8 +75,8 @@ private slots:
 
     void messagesShowWhatWasTypedAsPlainText_data();
     void messagesShowWhatWasTypedAsPlainText();
-    void pastedControlCharactersShowAsSymbolsOnOneLine_data();
-    void pastedControlCharactersShowAsSymbolsOnOneLine();
+    void pastedControlCharactersShowByNameOnOneLine_data();
+    void pastedControlCharactersShowByNameOnOneLine();
 
 private:
     // Gives the field the focus as a user's Tab would, and lets the arrival's selection happen.
@@ -469,7 +469,7 @@ void FrmColorsInputTest::messagesShowWhatWasTypedAsPlainText()
     QCOMPARE(m_window->labelMsg()->textFormat(), Qt::PlainText);
 }
 
-void FrmColorsInputTest::pastedControlCharactersShowAsSymbolsOnOneLine_data()
+void FrmColorsInputTest::pastedControlCharactersShowByNameOnOneLine_data()
 {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("message");
@@ -478,15 +478,15 @@ void FrmColorsInputTest::pastedControlCharactersShowAsSymbolsOnOneLine_data()
     const auto row = [](const char *tag, const char *clipboard, const char *shown) {
         QTest::newRow(tag) << QString::fromUtf8(clipboard) << invalidHex(QString::fromUtf8(shown));
     };
-    row("tab", "\t12345", "\u2409");
-    row("line feed", "12\n345", "\u240A");
-    row("carriage return", "1\r\n2", "\u240D");
-    row("escape", "\x1b[31m", "\u241B");
+    row("tab", "\t12345", "U+0009");
+    row("line feed", "12\n345", "U+000A");
+    row("carriage return", "1\r\n2", "U+000D");
+    row("escape", "\x1b[31m", "U+001B");
     row("next line", "1\u00852", "U+0085");
     row("line separator", "1\u20282", "U+2028");
 }
 
-void FrmColorsInputTest::pastedControlCharactersShowAsSymbolsOnOneLine()
+void FrmColorsInputTest::pastedControlCharactersShowByNameOnOneLine()
 {
     QFETCH(QString, clipboard);
     QFETCH(QString, message);
