@@ -5,7 +5,9 @@
 QIcon programIcon()
 {
     QIcon bundled;
-    for (const int size : {16, 32, 48, 64, 128, 256})
+    // Window managers ask for these sizes; each one given is decoded and sent to the X server
+    // with every window at start, so the larger drawings are left to the icon theme.
+    for (const int size : {16, 32, 48, 64})
         bundled.addFile(QStringLiteral(":/icons/pavonne-%1.png").arg(size), QSize(size, size));
     return QIcon::fromTheme(QStringLiteral("io.github.pavonne.Pavonne"), bundled);
 }

@@ -50,6 +50,7 @@ void ThemeIconTest::windowIcon()
     QFETCH(bool, about);
 
     FrmColors frmColors;
+    frmColors.show();
     const QWidget *window = &frmColors;
     if (about) {
         frmColors.findChild<QAction *>(QStringLiteral("mAbout"))->trigger();
@@ -74,7 +75,7 @@ void ThemeIconTest::windowIcon()
     } else {
         // The bundled icon has no theme name, and all of its drawn sizes.
         QCOMPARE(icon.name(), QString());
-        QCOMPARE(icon.availableSizes().size(), 6);
+        QCOMPARE(icon.availableSizes().size(), 4);
         QCOMPARE(icon.availableSizes().value(1), QSize(32, 32));
     }
 }
