@@ -1,6 +1,7 @@
 #include "artwork.h"
 
 #include <QLabel>
+#include <QPixmap>
 
 QIcon programIcon()
 {
@@ -12,14 +13,20 @@ QIcon programIcon()
     return QIcon::fromTheme(QStringLiteral("io.github.pavonne.Pavonne"), bundled);
 }
 
-QLabel *stretchedPicture(QWidget *parent, const QString &resource, const QSize &pictureSize,
-                         const QRect &geometry)
+QLabel *stretchedPicture(QWidget *parent, const QString &resource, const QRect &geometry)
 {
     auto *picture = new QLabel(parent);
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setGeometry(geometry);
     picture->setScaledContents(true);
-    // Through QIcon, which takes the @2x sibling on a high-density screen; QPixmap would not.
-    picture->setPixmap(QIcon(resource).pixmap(pictureSize, parent->devicePixelRatio()));
+    // QPixmap keeps a loaded file in the pixmap cache under the file's name, so a window made
+    // again finds it there; a QIcon would leave one more copy in that cache every time.
+    const bool highDensity = parent->devicePixelRatio() > 1.0;
+    QString path = resource;
+    if (highDensity)
+        path.insert(path.lastIndexOf(QLatin1Char('.')), QLatin1String("@2x"));
+    QPixmap pixmap(path);
+    pixmap.setDevicePixelRatio(highDensity ? 2.0 : 1.0);
+    picture->setPixmap(pixmap);
     return picture;
 }

@@ -4,7 +4,6 @@
 
 class QLabel;
 class QRect;
-class QSize;
 class QString;
 class QWidget;
 
@@ -13,7 +12,6 @@ class QWidget;
 // milliseconds, so windows ask for it when they are first shown, not while the program starts.
 QIcon programIcon();
 
-// A picture control, Image1, that stretches a bundled picture over geometry. The picture is
-// drawn at pictureSize, or from its @2x sibling on a high-density screen.
-QLabel *stretchedPicture(QWidget *parent, const QString &resource, const QSize &pictureSize,
-                         const QRect &geometry);
+// A picture control, Image1, that stretches a bundled picture over geometry, drawn from the
+// picture's @2x sibling on a high-density screen.
+QLabel *stretchedPicture(QWidget *parent, const QString &resource, const QRect &geometry);

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 
@@ -58,13 +59,8 @@ FrmAbout::FrmAbout(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(tr("  About Pavonne"));
-    setWindowIcon(programIcon());
+    // Its icon is the main window's, which it inherits as that window's child.
     setFont(msSansSerif(8));
-
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    setPalette(palette);
-    setAutoFillBackground(true);
 
     setGeometry(251, 131, 294, 218);
     setFixedSize(294, 218);
@@ -72,6 +68,13 @@ FrmAbout::FrmAbout(QWidget *parent)
     createPicture();
     createLabels();
     createButton();
+}
+
+void FrmAbout::paintEvent(QPaintEvent *)
+{
+    // Painted rather than set in the palette: a palette of its own would give OK a new key in
+    // the style's pixmap cache each time the window is made again, and the cache would grow.
+    QPainter(this).fillRect(rect(), Qt::black);
 }
 
 void FrmAbout::keyPressEvent(QKeyEvent *event)
@@ -86,7 +89,7 @@ void FrmAbout::keyPressEvent(QKeyEvent *event)
 
 void FrmAbout::createPicture()
 {
-    m_image1 = stretchedPicture(this, aboutPicture, QSize(334, 248), QRect(0, 0, 297, 209));
+    m_image1 = stretchedPicture(this, aboutPicture, QRect(0, 0, 297, 209));
 }
 
 void FrmAbout::createLabels()

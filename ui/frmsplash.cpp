@@ -28,7 +28,7 @@ FrmSplash::FrmSplash(QWidget &mainWindow)
 void FrmSplash::createControls()
 {
     // One pixel wider than the window, as drawn: the stretched picture leaves no gap at the edge.
-    m_image1 = stretchedPicture(this, splashPicture, QSize(317, 92), QRect(0, 0, 321, 92));
+    m_image1 = stretchedPicture(this, splashPicture, QRect(0, 0, 321, 92));
 
     m_timerSplash = new QTimer(this);
     m_timerSplash->setObjectName(QStringLiteral("timerSplash"));
