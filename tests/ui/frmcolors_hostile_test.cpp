@@ -20,32 +20,12 @@ namespace {
 const auto emoji = QStringLiteral("\U0001F600");
 constexpr qsizetype oneMegabyte = 1 << 20;
 
-QString invalidHex(const QString &shown)
-{
-    return QStringLiteral("[            '%1' is not a valid hexidecimal character.]").arg(shown);
-}
-
-QString notANumber(const QString &shown)
-{
-    return QLatin1Char('[') + QString(23, QLatin1Char(' ')) + shown
-        + QStringLiteral(" is not a valid number.]");
-}
-
 // The colour every row starts from, kept by the views when the input is refused.
 QString startColourWith(const QString &hex)
 {
     return QStringLiteral(
                "scroll 12 255 70 | fields 12 255 70 | hex %1 | Red 12, green 255, blue 70")
         .arg(hex);
-}
-
-bool hasLineBreak(const QString &text)
-{
-    for (const QChar c : text)
-        if (c == u'\n' || c == u'\r' || c == u'\x0B' || c == u'\x0C' || c == u'\x85'
-            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return true;
-    return false;
 }
 
 // What the clipboard holds; Bytes offers the text's Latin-1 bytes as if they were UTF-8, as a

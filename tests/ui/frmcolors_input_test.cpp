@@ -24,27 +24,6 @@ const auto cutConfirmation = QStringLiteral("[          Hexidecimal value copied
 const auto pasteConfirmation =
     QStringLiteral("[   Clipboard contents pasted as hexidecimal value.]");
 
-QString invalidHex(const QString &shown)
-{
-    return QStringLiteral("[            '%1' is not a valid hexidecimal character.]").arg(shown);
-}
-
-QString notANumber(const QString &shown)
-{
-    return QLatin1Char('[') + QString(23, QLatin1Char(' ')) + shown
-        + QStringLiteral(" is not a valid number.]");
-}
-
-// Line breaks of every kind, any of which would put a message on a second line.
-bool hasLineBreak(const QString &text)
-{
-    for (const QChar c : text)
-        if (c == u'\n' || c == u'\r' || c == u'\x0B' || c == u'\x0C' || c == u'\x85'
-            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return true;
-    return false;
-}
-
 } // namespace
 
 class FrmColorsInputTest : public QObject {

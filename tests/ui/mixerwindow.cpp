@@ -124,3 +124,23 @@ bool hasLoneSurrogate(const QString &text)
     }
     return false;
 }
+
+bool hasLineBreak(const QString &text)
+{
+    for (const QChar c : text)
+        if (c == u'\n' || c == u'\r' || c == u'\x0B' || c == u'\x0C' || c == u'\x85'
+            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    return false;
+}
+
+QString invalidHex(const QString &shown)
+{
+    return QStringLiteral("[            '%1' is not a valid hexidecimal character.]").arg(shown);
+}
+
+QString notANumber(const QString &shown)
+{
+    return QLatin1Char('[') + QString(23, QLatin1Char(' ')) + shown
+        + QStringLiteral(" is not a valid number.]");
+}

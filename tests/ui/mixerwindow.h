@@ -62,3 +62,10 @@ void retype(QLineEdit *field, const QString &text);
 
 // True when some UTF-16 surrogate is not part of a pair, i.e. a character has been split.
 bool hasLoneSurrogate(const QString &text);
+
+// Line breaks of every kind, any of which would put a message on a second line.
+bool hasLineBreak(const QString &text);
+
+// The error messages as messageShown() gives them, naming what they quote.
+QString invalidHex(const QString &shown);
+QString notANumber(const QString &shown);
