@@ -26,8 +26,9 @@ import tempfile
 import time
 
 MAIN_TITLE = r"^ Pavonne:  Version 1\.0$"
-MEMORY_FIELDS = ("VmRSS", "RssAnon", "RssFile", "RssShmem")
 ABOUT_TITLE = r"^  About Pavonne$"
+# From /proc/PID/status: the resident memory, and its anonymous, file and shared parts.
+MEMORY_FIELDS = ("VmRSS", "RssAnon", "RssFile", "RssShmem")
 
 # The client area is fixed at 459 x 156 pixels; everything below is in its pixels, measured from
 # its top-left corner, which sits under the menu bar.
@@ -250,16 +251,16 @@ class ClipboardTexts:
         self.folder = folder
         self.count = 0
         self.kinds = collections.Counter()
-        self.longTexts = [self._writeLong(size) for size in (1000, 10_000, 100_000, 1_000_000)]
-        self.pngPath = self._write(PNG_BYTES)
         self.written = []
+        self.longTexts = [self._writeLong(size) for size in (1000, 10_000, 100_000, 1_000_000)]
+        self.pngPath = self._write(PNG_BYTES, keep=True)
 
-    def _write(self, data):
+    def _write(self, data, keep=False):
         self.count += 1
         path = os.path.join(self.folder, "clip%d" % self.count)
         with open(path, "wb") as file:
             file.write(data)
-        if hasattr(self, "written"):
+        if not keep:
             self.written.append(path)
         return path
 
@@ -273,7 +274,7 @@ class ClipboardTexts:
         rng = self.rng
         alphabet = list("0123456789ABCDEFabcdef ghijk\t") + EMOJI + ODD_CHARS + MARKUP[:2]
         text = "".join(rng.choices(alphabet, k=size // 2))
-        return self._write(text.encode()[:size])
+        return self._write(text.encode()[:size], keep=True)
 
     def _hex(self, low, high):
         return "".join(self.rng.choice("0123456789abcdefABCDEF")
@@ -372,6 +373,11 @@ class Batch:
 
 
 class ActionGenerator:
+    # The ways to a clipboard command: its shortcut, the Edit menu by keys or by mouse, and the
+    # focused field's own key (Shift+Insert, Shift+Delete, Ctrl+Insert), which bypasses the
+    # window's commands.
+    ROUTES = ["shortcut", "menu keys", "menu mouse", "field's own"]
+
     def __init__(self, rng, layout, clipboard, slow, only=None, without=None):
         self.rng = rng
         self.layout = layout
@@ -547,8 +553,6 @@ class ActionGenerator:
             self.sleep(0.004, batch)
         batch.add("mouseup", button)
 
-    ROUTES = ["shortcut", "menu keys", "menu mouse", "field's own"]
-
     def paste(self, batch):
         self.pasteWith(batch, self.clipboard.pick(),
                        self.rng.choices(self.ROUTES, weights=[5, 3, 1, 1])[0])
@@ -567,8 +571,7 @@ class ActionGenerator:
     def copyOrCut(self, batch):
         rng = self.rng
         item = rng.choice([0, 1])  # Cut, Copy
-        how = rng.choices(["shortcut", "menu keys", "menu mouse", "field's own"],
-                          weights=[5, 3, 1, 1])[0]
+        how = rng.choices(self.ROUTES, weights=[5, 3, 1, 1])[0]
         if how == "shortcut":
             self.keys(batch, ["ctrl+x", "ctrl+c"][item])
         elif how == "menu keys":
@@ -719,7 +722,7 @@ class Soak:
         guesses = {"edit": (3, 55), "help": (1, 95)}
         for menu, (items, x) in guesses.items():
             title = (layout.left + x, layout.windowTop + layout.menuBarHeight // 2)
-            self.xdotool(["mousemove", *map(str, title), "click", "1"])
+            self.xdotool(["mousemove", *map(str, title), "mousedown", "1", "mouseup", "1"])
             popups = waitFor(lambda: self.otherWindows()[1], 5 * self.slow)
             if len(popups) != 1:
                 raise Failure("the %s menu did not open at %s" % (menu, title))
@@ -727,8 +730,8 @@ class Soak:
             points = [(left + width // 3, top + height * (2 * i + 1) // (2 * items))
                       for i in range(items)]
             layout.menus[menu] = (title, points)
-            self.xdotool(["key", "Escape", "Escape"])
-            if not waitFor(lambda: not self.otherWindows()[1], 5 * self.slow):
+            self.leaveMenus()
+            if self.otherWindows()[1]:
                 raise Failure("the %s menu did not close" % menu)
         self.clickSwatch()
         self.xdotool(["key", "alt+h", "a"])
@@ -737,14 +740,21 @@ class Soak:
             raise Failure("About did not open")
         left, top, _, _ = geometry(list(about)[0])
         layout.aboutOk = (left + ABOUT_OK[0], top + ABOUT_OK[1])
-        self.xdotool(["mousemove", *map(str, layout.aboutOk), "click", "1"])
+        self.xdotool(["mousemove", *map(str, layout.aboutOk), "mousedown", "1", "mouseup", "1"])
         if not waitFor(lambda: not self.otherWindows()[0], 5 * self.slow):
             raise Failure("OK did not close About")
         self.clickSwatch()
 
+    def leaveMenus(self):
+        for _ in range(2):
+            self.sync(0)
+            self.xdotool(["key", "Escape"])
+        self.sync(0)
+
     def clickSwatch(self):
         x, y = self.layout.point(SWATCH, 0.5, 0.5)
-        self.xdotool(["mousemove", str(x), str(y), "click", "1"])
+        self.xdotool(["mousemove", str(x), str(y), "mousedown", "1", "mouseup", "1"])
+        self.sync(0)
 
     def closeAbout(self):
         about = waitFor(lambda: visibleWindows(ABOUT_TITLE), 5 * self.slow)
@@ -778,7 +788,7 @@ class Soak:
         about, popups = self.otherWindows()
         if popups:
             self.recoveries["menu left open"] += 1
-            self.xdotool(["key", "Escape", "Escape"])
+            self.leaveMenus()
         for window in about:
             self.recoveries["About left open"] += 1
             self.x.close(window)
@@ -796,16 +806,16 @@ class Soak:
             with open(path, "wb") as file:
                 file.write(marker)
             run(["xclip", "-selection", "clipboard", "-i", path])
-            x, y = self.layout.point(SWATCH, 0.5, 0.5)
-            self.xdotool(["mousemove", str(x), str(y), "click", "1", "key", "--delay", "20",
-                          "ctrl+v", "ctrl+c"])
+            # The click makes the window the active one, as the shortcuts need.
+            self.clickSwatch()
+            self.xdotool(["key", "--delay", "20", "ctrl+v", "ctrl+c"])
             back = lambda: run(["xclip", "-selection", "clipboard", "-o"], check=False,
                                timeout=20).stdout == marker
             if waitFor(back, 10 * self.slow, step=0.05):
                 return
             self.recoveries["paste and copy lost"] += 1
             self.screenshot("lost-%d" % done)
-            self.xdotool(["key", "Escape", "Escape"])
+            self.leaveMenus()
         raise Failure("after %d actions, a paste and a copy did not come back through the "
                       "clipboard" % done)
 
@@ -818,8 +828,8 @@ class Soak:
     def finish(self):
         if self.options.exit == "menu":
             self.clickSwatch()
-            self.xdotool(["key", "--delay", "0", "alt+f"])
-            time.sleep(0.1 * self.slow)
+            self.xdotool(["key", "alt+f"])
+            self.sync(0)
             self.xdotool(["key", "e"])
         else:
             self.x.close(self.window)
@@ -916,9 +926,11 @@ class Soak:
         everything = [memory[0] for _, memory in self.samples]
         after = [sample for sample in self.samples if sample[0] >= options.warm_up]
         if len(after) < 3:
-            print("VmRSS: start %d KiB, max %d, final %d KiB; too few samples after the warm-up "
-                  "of %d actions to judge" % (everything[0], max(everything), everything[-1],
-                                              options.warm_up))
+            print("VmRSS: start %d KiB, max %d, final %d KiB" % (everything[0], max(everything),
+                                                                 everything[-1]))
+            if options.check_memory:
+                print("FAIL: too few samples after the warm-up of %d actions to judge the memory"
+                      % options.warm_up)
             return not options.check_memory
         values = [memory[0] for _, memory in after]
         growth, fitted, slope = self.growth(after, 0)
