@@ -85,7 +85,14 @@ cat >"$work/run.sh" <<'EOF'
 cd /
 /usr/bin/pavonne 2>"$1/program.log" &
 pid=$!
-window=$(timeout 15 xdotool search --sync --onlyvisible --pid "$pid" --name "Pavonne:" | head -n 1)
+# Asked again until it answers: xdotool gives up when a window it looks at goes away
+# meanwhile, as the splash does at the hand-over.
+window=
+for _ in $(seq 150); do
+    window=$(xdotool search --onlyvisible --pid "$pid" --name "Pavonne:" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
 alive=no
 kill -0 "$pid" 2>/dev/null && alive=yes
 kill "$pid" 2>/dev/null

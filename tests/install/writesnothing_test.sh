@@ -45,7 +45,14 @@ strace -ff -qq -o "$work/trace" \
     >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 
-window=$(timeout 15 xdotool search --sync --onlyvisible --name "Pavonne:" | head -n 1)
+# Asked again until it answers: xdotool gives up when a window it looks at goes away
+# meanwhile, as the splash does at the hand-over.
+window=
+for _ in $(seq 150); do
+    window=$(xdotool search --onlyvisible --name "Pavonne:" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
 [ -n "$window" ] || fail "the main window was not mapped within 15 s; stderr: $(cat "$work/stderr")"
 if ! { xdotool windowfocus --sync "$window" && xdotool key alt+f && xdotool key e; }; then
     fail "xdotool could not choose File, Exit"
