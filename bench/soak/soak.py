@@ -874,13 +874,14 @@ class Soak:
                                                               self.samples[-1][1][0]),
                       flush=True)
         self.duration = time.monotonic() - started
+        self.done = done
         self.generator = generator
         self.clipboardTexts = clipboard
 
     def report(self):
         options = self.options
         print("\nactions: %d in %.0f s (%.0f a second), seed %d"
-              % (options.actions, self.duration, options.actions / self.duration, options.seed))
+              % (self.done, self.duration, self.done / self.duration, options.seed))
         print("time: %.0f s in the actions, %.0f s in the checks after them"
               % (self.actionTime, self.checkTime))
         kinds = self.generator.kinds
@@ -1002,6 +1003,8 @@ def main():
     except Failure as failure:
         print("FAIL: %s" % failure, flush=True)
         soak.screenshot("failure")
+        print("  the work folder stays: %s" % soak.work)
+        options.keep = True
         ok = False
     finally:
         soak.cleanUp()
