@@ -1,9 +1,11 @@
 #include <QApplication>
 
 #include "frmcolors.h"
+#include "heappolicy.h"
 
 int main(int argc, char *argv[])
 {
+    returnLargeBuffersToTheSystem();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pavonne"));
     QApplication::setApplicationVersion(QStringLiteral(PAVONNE_VERSION));

@@ -30,6 +30,7 @@
 #include <xcb/xcb.h>
 
 #include "frmcolors.h"
+#include "heappolicy.h"
 
 namespace {
 
@@ -221,6 +222,7 @@ benchmark::internal::Benchmark *asTimedPastes(benchmark::internal::Benchmark *be
 
 int main(int argc, char *argv[])
 {
+    returnLargeBuffersToTheSystem();
     benchmark::Initialize(&argc, argv);
     QApplication application(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
