@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QValidator>
+#include <QWindow>
 
 #include "artwork.h"
 #include "frmabout.h"
@@ -105,6 +106,20 @@ protected:
         event->accept();
     }
 };
+
+// Qt 6.4 connects the active window's focusObjectChanged to the application, and disconnects it
+// when another window becomes active. A menu closed by a key or a click destroys its native window
+// instead, which drops the focus without that disconnect; the menu itself lives on, so every
+// opening would leave one more connection behind. Once the menu hides, none is needed.
+QMenu *addMenu(QMenuBar *menuBar, const QString &title)
+{
+    QMenu *menu = menuBar->addMenu(title);
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
+        if (const QWindow *window = menu->windowHandle())
+            QObject::disconnect(window, &QWindow::focusObjectChanged, qApp, nullptr);
+    });
+    return menu;
+}
 
 } // namespace
 
@@ -341,17 +356,17 @@ void FrmColors::createActions()
 
 void FrmColors::createMenus()
 {
-    QMenu *fileMenu = menuBar()->addMenu(tr("&File"));
+    QMenu *fileMenu = addMenu(menuBar(), tr("&File"));
     fileMenu->setObjectName(QStringLiteral("mMainFile"));
     fileMenu->addAction(m_exit);
 
-    QMenu *editMenu = menuBar()->addMenu(tr("&Edit"));
+    QMenu *editMenu = addMenu(menuBar(), tr("&Edit"));
     editMenu->setObjectName(QStringLiteral("mMainEdit"));
     editMenu->addAction(m_cut);
     editMenu->addAction(m_copy);
     editMenu->addAction(m_paste);
 
-    QMenu *helpMenu = menuBar()->addMenu(tr("&Help"));
+    QMenu *helpMenu = addMenu(menuBar(), tr("&Help"));
     helpMenu->setObjectName(QStringLiteral("mMainHelp"));
     helpMenu->addAction(m_about);
 }

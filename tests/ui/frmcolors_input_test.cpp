@@ -1,6 +1,7 @@
 // The main window under the keyboard and the mouse: typing reaches the mixer and its outcome shows,
 // the focus walks the four fields selecting each, the space bar selects, the clipboard shortcuts
-// run the window's commands from every field, and messages show what was typed as plain text.
+// run the window's commands from every field, menus close cleanly, and messages show what was
+// typed as plain text.
 
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include "frmcolors.h"
 #include "mixerwindow.h"
@@ -51,6 +53,8 @@ private slots:
     void clipboardShortcutsRunTheWindowsCommandsFromEveryField();
     void menusCarryTheCommandsWithTheirCaptionsAndShortcuts_data();
     void menusCarryTheCommandsWithTheirCaptionsAndShortcuts();
+    void menusLeaveNothingBehindWhenTheyClose_data();
+    void menusLeaveNothingBehindWhenTheyClose();
 
     void messagesShowWhatWasTypedAsPlainText_data();
     void messagesShowWhatWasTypedAsPlainText();
@@ -414,6 +418,54 @@ void FrmColorsInputTest::menusCarryTheCommandsWithTheirCaptionsAndShortcuts()
     QCOMPARE(command->text(), caption);
     QCOMPARE(command->shortcut(), shortcut);
     QVERIFY(m_window->frmColors().findChild<QMenu *>(menu)->actions().contains(command));
+}
+
+void FrmColorsInputTest::menusLeaveNothingBehindWhenTheyClose_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("accessKey");
+    QTest::addColumn<QString>("closing");
+
+    QTest::newRow("Edit, closed by Escape") << "mMainEdit" << int(Qt::Key_E) << "escape";
+    QTest::newRow("Help, closed by a click outside") << "mMainHelp" << int(Qt::Key_H) << "click";
+    QTest::newRow("Edit, Copy chosen by its key") << "mMainEdit" << int(Qt::Key_E) << "copy";
+}
+
+// Each time a window becomes active Qt connects it to the application, and the connection must
+// go when the window closes; one left behind by every opening of a menu grows the program for as
+// long as it runs.
+void FrmColorsInputTest::menusLeaveNothingBehindWhenTheyClose()
+{
+    QFETCH(QString, menu);
+    QFETCH(int, accessKey);
+    QFETCH(QString, closing);
+
+    QMenu *popup = m_window->frmColors().findChild<QMenu *>(menu);
+    QVERIFY(popup);
+    for (int round = 0; round < 3; ++round) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(accessKey),
+                        Qt::AltModifier);
+        QTRY_VERIFY(popup->isVisible());
+        // The leak needs the menu to have been the active window, as it is for a user.
+        QTRY_COMPARE(QGuiApplication::focusWindow(), popup->windowHandle());
+        if (closing == QLatin1String("escape")) {
+            QTest::keyClick(popup, Qt::Key_Escape);
+            QTRY_VERIFY(!popup->isVisible());
+            // The first Escape leaves the menu bar lit; the second leaves the menu bar.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else if (closing == QLatin1String("click")) {
+            QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(-20, -20));
+        } else {
+            QTest::keyClick(popup, Qt::Key_C);
+            QCOMPARE(m_window->messageShown(), copyConfirmation);
+        }
+        QTRY_VERIFY(!popup->isVisible());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window->frmColors().windowHandle());
+        QTRY_COMPARE(QApplication::focusWidget(), m_window->txtRed());
+    }
+    QVERIFY2(
+        !QObject::disconnect(popup->windowHandle(), &QWindow::focusObjectChanged, qApp, nullptr),
+        "the closed menu's window is still connected to the application");
 }
 
 void FrmColorsInputTest::messagesShowWhatWasTypedAsPlainText_data()
