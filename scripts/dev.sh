@@ -32,7 +32,8 @@ packages=(
     dpkg-dev                                      # dpkg-shlibdeps: the .deb's Qt dependencies
     lintian                                       # Debian's checks of the .deb
     qt6-wayland                                   # Qt's Wayland platform
-    weston                                        # Wayland compositors for the Wayland tests
+    qt6-base-private-dev libwayland-dev           # Qt's Wayland connection: does the compositor draw frames
+    weston mutter kwin-wayland                    # Wayland compositors for the Wayland tests
     wl-clipboard                                  # wl-copy, wl-paste: the other program on Wayland
     xwayland                                      # the program as an X client on Wayland
     strace                                        # proof that the program writes no file

@@ -8,8 +8,10 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "artwork.h"
+#include "windowframe.h"
 
 namespace {
 
@@ -48,22 +50,40 @@ QLabel *createCaption(QWidget *parent, const QString &objectName, const QString 
     return label;
 }
 
+// A fixed border with a close box and nothing else. The hints are named one by one, or the window
+// manager is left to offer its defaults, minimise among them; where the program draws the frame
+// itself, Qt is asked for none (Qt would turn a close box hint back into a frame of its own).
+Qt::WindowFlags aboutWindowFlags()
+{
+    if (drawsOwnFrames())
+        return Qt::Dialog | Qt::FramelessWindowHint | Qt::MSWindowsFixedSizeDialogHint;
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+}
+
 } // namespace
 
-FrmAbout::FrmAbout(QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                  | Qt::MSWindowsFixedSizeDialogHint)
+FrmAbout::FrmAbout(QWidget *parent) : QDialog(parent, aboutWindowFlags())
 {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
     setWindowTitle(tr("  About Pavonne"));
     // Its icon is the main window's, which it inherits as that window's child.
     setFont(msSansSerif(8));
 
-    setGeometry(251, 131, 294, 218);
-    setFixedSize(294, 218);
+    // The client area is fixed, with the program's own caption above it where it draws one.
+    m_client = new QWidget(this);
+    m_client->setFixedSize(294, 218);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (drawsOwnFrames())
+        layout->addWidget(new WindowCaption(*this));
+    layout->addWidget(m_client);
+    layout->activate();
+    setGeometry(QRect(QPoint(251, 131) - m_client->pos(), size()));
+    new FixedSizeGuard(*this);
 
     createPicture();
     createLabels();
@@ -94,23 +114,24 @@ void FrmAbout::keyPressEvent(QKeyEvent *event)
 
 void FrmAbout::createPicture()
 {
-    m_image1 = stretchedPicture(this, aboutPicture, QRect(0, 0, 297, 209));
+    m_image1 = stretchedPicture(m_client, aboutPicture, QRect(0, 0, 297, 209));
 }
 
 void FrmAbout::createLabels()
 {
-    m_label2 = createCaption(this, QStringLiteral("Label2"), QStringLiteral("Pavonne 1.0"), 72, 8,
-                             Qt::white);
+    m_label2 = createCaption(m_client, QStringLiteral("Label2"), QStringLiteral("Pavonne 1.0"), 72,
+                             8, Qt::white);
     m_label2->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
 
-    m_label1 = createCaption(this, QStringLiteral("Label1"), tr(authorCredit), 80, 160, Qt::white);
+    m_label1 =
+        createCaption(m_client, QStringLiteral("Label1"), tr(authorCredit), 80, 160, Qt::white);
     m_label1->setFont(msSansSerif(9.75));
 
-    m_label4 = createCaption(this, QStringLiteral("Label4"), tr(copyrightLine), 44, 184,
+    m_label4 = createCaption(m_client, QStringLiteral("Label4"), tr(copyrightLine), 44, 184,
                              QColor(128, 128, 128));
     m_label4->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    m_label3 = createCaption(this, QStringLiteral("Label3"),
+    m_label3 = createCaption(m_client, QStringLiteral("Label3"),
                              tr(contactPrompt) + QStringLiteral("  ") + contactAddress, 24, 200,
                              QColor(192, 192, 192));
 
@@ -121,7 +142,7 @@ void FrmAbout::createLabels()
 
 void FrmAbout::createButton()
 {
-    m_cmdOK = new QPushButton(tr("OK"), this);
+    m_cmdOK = new QPushButton(tr("OK"), m_client);
     m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
     m_cmdOK->setGeometry(130, 96, 41, 25);
     m_cmdOK->setAutoDefault(false);

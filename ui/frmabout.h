@@ -22,6 +22,7 @@ private:
     void createLabels();
     void createButton();
 
+    QWidget *m_client = nullptr;
     QLabel *m_image1 = nullptr;
     QLabel *m_label1 = nullptr;
     QLabel *m_label2 = nullptr;

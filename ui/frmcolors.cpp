@@ -11,15 +11,18 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "artwork.h"
 #include "frmabout.h"
 #include "frmsplash.h"
+#include "inputblock.h"
 #include "mixercontrols.h"
 #include "qtconversions.h"
 #include "qtworkarounds.h"
 #include "unicodetext.h"
+#include "windowframe.h"
 
 namespace {
 
@@ -79,7 +82,8 @@ FrmColors::FrmColors(QWidget *parent)
     : QMainWindow(parent,
                   Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                       | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                      | Qt::MSWindowsFixedSizeDialogHint)
+                      | Qt::MSWindowsFixedSizeDialogHint
+                      | (drawsOwnFrames() ? Qt::FramelessWindowHint : Qt::WindowFlags()))
 {
     setObjectName(QStringLiteral("frmColors"));
     setWindowTitle(tr(" Pavonne:  Version 1.0"));
@@ -88,13 +92,12 @@ FrmColors::FrmColors(QWidget *parent)
     createActions();
     createMenus();
     connectControls();
+    new FixedSizeGuard(*this);
     // The client area under the menu bar is fixed; the window cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // The layout places the client area, not the window with its menu bar.
     layout()->activate();
     setGeometry(QRect(QPoint(pixels(2610), pixels(2640)) - centralWidget()->pos(), size()));
-    m_blockedCloseFilter = std::make_unique<BlockedCloseFilter>(*this);
-    QCoreApplication::instance()->installNativeEventFilter(m_blockedCloseFilter.get());
     requestDetectableAutoRepeat();
 }
 
@@ -210,17 +213,32 @@ void FrmColors::createActions()
 
 void FrmColors::createMenus()
 {
-    QMenu *fileMenu = addMenu(menuBar(), tr("&File"));
+    auto *menuBar = new QMenuBar;
+    if (drawsOwnFrames()) {
+        // The caption goes above the menu bar, where a frame's would be.
+        auto *top = new QWidget;
+        auto *layout = new QVBoxLayout(top);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        m_caption = new WindowCaption(*this);
+        layout->addWidget(m_caption);
+        layout->addWidget(menuBar);
+        setMenuWidget(top);
+    } else {
+        setMenuBar(menuBar);
+    }
+
+    QMenu *fileMenu = addMenu(menuBar, tr("&File"));
     fileMenu->setObjectName(QStringLiteral("mMainFile"));
     fileMenu->addAction(m_exit);
 
-    QMenu *editMenu = addMenu(menuBar(), tr("&Edit"));
+    QMenu *editMenu = addMenu(menuBar, tr("&Edit"));
     editMenu->setObjectName(QStringLiteral("mMainEdit"));
     editMenu->addAction(m_cut);
     editMenu->addAction(m_copy);
     editMenu->addAction(m_paste);
 
-    QMenu *helpMenu = addMenu(menuBar(), tr("&Help"));
+    QMenu *helpMenu = addMenu(menuBar, tr("&Help"));
     helpMenu->setObjectName(QStringLiteral("mMainHelp"));
     helpMenu->addAction(m_about);
 }
@@ -304,8 +322,12 @@ void FrmColors::closeEvent(QCloseEvent *event)
 
 void FrmColors::showAbout()
 {
-    if (!m_frmAbout)
+    if (!m_frmAbout) {
         m_frmAbout = new FrmAbout(this);
+        // The main window takes no input while About is up, yet still closes when asked to,
+        // from its frame too.
+        (new InputBlock(*this, *m_frmAbout))->allow(m_caption);
+    }
     m_frmAbout->show();
 }
 

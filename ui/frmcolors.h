@@ -10,7 +10,6 @@
 #include "mixerview.h"
 #include "qtclipboard.h"
 
-class QAbstractNativeEventFilter;
 class QAction;
 class QKeyEvent;
 class QLineEdit;
@@ -21,6 +20,7 @@ class FrmAbout;
 class MessageBox;
 class MessageLabel;
 class Swatch;
+class WindowCaption;
 
 // The mixer's window. It shows the controls, implements MixerView over them one control per
 // operation, and hands every event to the controller or to a command; it decides nothing about
@@ -80,6 +80,7 @@ private:
     MessageBox *m_msgBox = nullptr;
     ErrorAnnouncement *m_errorAnnouncement = nullptr;
     Swatch *m_shapeCircle = nullptr;
+    WindowCaption *m_caption = nullptr; // only where the program draws its own frame
 
     QAction *m_exit = nullptr;
     QAction *m_cut = nullptr;
@@ -88,7 +89,6 @@ private:
     QAction *m_about = nullptr;
 
     QPointer<FrmAbout> m_frmAbout;
-    std::unique_ptr<QAbstractNativeEventFilter> m_blockedCloseFilter;
     QtClipboard m_clipboard;
     MixerController m_controller {*this};
 };

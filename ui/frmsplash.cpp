@@ -39,11 +39,10 @@ void FrmSplash::createControls()
 
 void FrmSplash::closeEvent(QCloseEvent *event)
 {
-    // Closed early by the window manager or a task list: the hand-over comes at once, or the
-    // program would run on with no window at all. The program's own closing hands over itself.
-    if (event->spontaneous())
-        m_mainWindow.show();
-    m_timerSplash->stop();
+    // However it is closed early (the window manager's close box, a compositor's shortcut, a task
+    // list), the hand-over comes at once, or the program would run on with no window at all.
+    // Whether Qt marks such a close as spontaneous differs by platform, so every close hands over.
+    handOver();
     QWidget::closeEvent(event);
 }
 
@@ -52,9 +51,12 @@ void FrmSplash::timerSplashTimer()
     // The first tick comes soon after start, the next ones a second apart.
     m_timerSplash->setInterval(1000);
     ++m_tickCount;
-    if (m_tickCount > 2) {
-        m_mainWindow.show();
+    if (m_tickCount > 2)
         close();
-        m_timerSplash->stop();
-    }
+}
+
+void FrmSplash::handOver()
+{
+    m_timerSplash->stop();
+    m_mainWindow.show();
 }

@@ -19,6 +19,7 @@ protected:
 private:
     void createControls();
     void timerSplashTimer();
+    void handOver();
 
     QWidget &m_mainWindow;
     QLabel *m_image1 = nullptr;

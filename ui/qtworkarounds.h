@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QScrollBar>
 
 class QMenu;
@@ -26,21 +25,6 @@ protected:
 // instead, which drops the focus without that disconnect; the menu itself lives on, so every
 // opening would leave one more connection behind. The menu this adds drops it once it hides.
 QMenu *addMenu(QMenuBar *menuBar, const QString &title);
-
-// On X11, Qt drops a window manager's close request to a window that a modal window blocks, so the
-// main window could not be closed while About was open. This takes the request and hands it to the
-// window's own closing, which Qt lets through. Does nothing off X11.
-class BlockedCloseFilter : public QAbstractNativeEventFilter {
-public:
-    explicit BlockedCloseFilter(QWidget &window);
-
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
-
-private:
-    QWidget &m_window;
-    quint32 m_protocols = 0;
-    quint32 m_deleteWindow = 0;
-};
 
 // Under X11 a held key repeats as pairs of a release and a press. Qt tells a repeat's release from
 // the real one only when the press behind it has already reached its queue, so now and then a held

@@ -37,6 +37,16 @@ bool sendKeys(const QWidget &window, const QString &keys)
     return run.finished && run.exitCode == 0;
 }
 
+// A click of the first mouse button at a point of the screen.
+bool clickAt(const QPoint &point)
+{
+    const ProgramRun run =
+        runProgram(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QString::number(point.x()),
+                    QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return run.finished && run.exitCode == 0;
+}
+
 // The window manager's close box: a WM_DELETE_WINDOW request to the window.
 bool closeBox(const QWidget &window)
 {
@@ -170,21 +180,28 @@ void LifecycleTest::aboutIsModalAndOkHidesItForTheNextTime()
     QPointer<QDialog> window = showAbout();
     QVERIFY(window);
     QVERIFY(window->isVisible());
-    QCOMPARE(QApplication::activeModalWidget(), window.data());
-    QVERIFY(window->isModal());
-    QCOMPARE(window->windowHandle()->modality(), Qt::ApplicationModal);
     const QStringList contents = aboutContents(*window);
+    auto *txtGreen = m_window->findChild<QLineEdit *>("txtGreen");
+    auto *txtHex = m_window->findChild<QLineEdit *>("txtHex");
+    const QString hex = txtHex->text();
 
-    // A key aimed at the main window while About is up is not taken. Keys from one client come
-    // in order, so once the space that follows has pressed OK the 7 has been dealt with.
+    // Neither a click nor keys aimed at the main window while About is up are taken: not the
+    // field's own keys, not the window's shortcuts (Cut would empty the hex field), not the menu
+    // bar's access keys. The click brings About forward. Events from one client come in order,
+    // so once the space that follows has pressed OK, all of them have been dealt with.
+    QVERIFY(clickAt(txtGreen->mapToGlobal(txtGreen->rect().center())));
     QVERIFY(sendKeys(*m_window, QStringLiteral("7")));
+    QVERIFY(sendKeys(*m_window, QStringLiteral("ctrl+x")));
+    QVERIFY(sendKeys(*m_window, QStringLiteral("alt+h")));
     QTRY_VERIFY(window->isActiveWindow());
     QVERIFY(typeKeys(QStringLiteral("space")));
     QTRY_VERIFY2(!window->isVisible(), "the space on OK did not hide About");
     QCOMPARE(txtRed()->text(), QStringLiteral("5"));
+    QCOMPARE(txtHex->text(), hex);
+    QVERIFY2(!txtGreen->hasFocus(), "a click reached the main window behind About");
+    QVERIFY2(!QApplication::activePopupWidget(), "a menu opened behind About");
 
     QVERIFY2(window, "OK unloaded About instead of hiding it");
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
     // Input goes back to the main window.
     m_window->activateWindow();
     QTRY_VERIFY(m_window->isActiveWindow());
@@ -198,7 +215,6 @@ void LifecycleTest::aboutIsModalAndOkHidesItForTheNextTime()
     QTRY_VERIFY(!window->isVisible());
     QVERIFY(window);
     QCOMPARE(showAbout(), window.data());
-    QCOMPARE(QApplication::activeModalWidget(), window.data());
 }
 
 void LifecycleTest::enterOnOkHidesAboutAndEscapeDoesNothing()
@@ -237,12 +253,15 @@ void LifecycleTest::closeBoxUnloadsAbout()
 
     QVERIFY(closeBox(*first));
     QTRY_VERIFY2(first.isNull(), "the close box did not unload About");
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // Input goes back to the main window.
+    m_window->activateWindow();
+    QTRY_VERIFY(m_window->isActiveWindow());
+    QVERIFY(typeKeys(QStringLiteral("9")));
+    QTRY_COMPARE(txtRed()->text(), QStringLiteral("9"));
 
     QPointer<QDialog> second = showAbout();
     QVERIFY(second);
     QVERIFY(!second->property("firstLoad").isValid());
-    QCOMPARE(QApplication::activeModalWidget(), second.data());
     QCOMPARE(m_window->findChildren<QDialog *>("frmAbout").size(), 1);
 }
 

@@ -1,0 +1,86 @@
+// wmstate WINDOW fullscreen|maximise: asks the window manager to make a top-level X window full
+// screen or maximised, the way a pager, a tiling shortcut or a window menu does: a
+// _NET_WM_STATE client message to the root window, which only a window manager acts on.
+//
+// Exits 0 once the message is on the server; 2 on bad use or no display.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void *pointer) const { std::free(pointer); }
+};
+template<typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+struct ConnectionDeleter {
+    void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
+};
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const std::string_view name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
+}
+
+constexpr std::uint32_t stateAdd = 1;
+constexpr std::uint32_t sourceApplication = 1;
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const std::string_view state = argc == 3 ? argv[2] : "";
+    if (state != "fullscreen" && state != "maximise") {
+        std::fprintf(stderr, "usage: wmstate WINDOW-ID fullscreen|maximise\n");
+        return 2;
+    }
+    char *end = nullptr;
+    const unsigned long id = std::strtoul(argv[1], &end, 0);
+    if (*argv[1] == '\0' || *end != '\0' || id == 0 || id > UINT32_MAX) {
+        std::fprintf(stderr, "wmstate: not a window id: %s\n", argv[1]);
+        return 2;
+    }
+
+    const std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection(
+        xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(connection.get())) {
+        std::fprintf(stderr, "wmstate: cannot open the display\n");
+        return 2;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
+
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(id);
+    message.type = internAtom(connection.get(), "_NET_WM_STATE");
+    message.data.data32[0] = stateAdd;
+    if (state == "fullscreen") {
+        message.data.data32[1] = internAtom(connection.get(), "_NET_WM_STATE_FULLSCREEN");
+    } else {
+        message.data.data32[1] = internAtom(connection.get(), "_NET_WM_STATE_MAXIMIZED_HORZ");
+        message.data.data32[2] = internAtom(connection.get(), "_NET_WM_STATE_MAXIMIZED_VERT");
+    }
+    message.data.data32[3] = sourceApplication;
+    const xcb_void_cookie_t sent = xcb_send_event_checked(connection.get(), 0, root,
+                                                          XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
+                                                              | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                                          reinterpret_cast<const char *>(&message));
+    if (const Reply<xcb_generic_error_t> error(xcb_request_check(connection.get(), sent)); error) {
+        std::fprintf(stderr, "wmstate: sending failed with X error %d\n", error->error_code);
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,74 @@
+#include "waylandsupport.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include <QGuiApplication>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client.h>
+
+namespace {
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void *waylandResource(const char *name)
+{
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    return onWayland() && native ? native->nativeResourceForIntegration(name) : nullptr;
+}
+
+struct Globals {
+    bool decorationManager = false;
+};
+
+void registryGlobal(void *data, wl_registry *, std::uint32_t, const char *interface, std::uint32_t)
+{
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
+        static_cast<Globals *>(data)->decorationManager = true;
+}
+
+void registryGlobalRemove(void *, wl_registry *, std::uint32_t) { }
+
+const wl_registry_listener registryListener {registryGlobal, registryGlobalRemove};
+
+// The compositor's globals, listed on a queue of this function's own so that Qt's dispatch of its
+// own events is not disturbed.
+Globals compositorGlobals(wl_display *display)
+{
+    Globals globals;
+    wl_event_queue *queue = wl_display_create_queue(display);
+    auto *wrapper = static_cast<wl_display *>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(wrapper), queue);
+    wl_registry *registry = wl_display_get_registry(wrapper);
+    wl_registry_add_listener(registry, &registryListener, &globals);
+    wl_display_roundtrip_queue(display, queue);
+    wl_registry_destroy(registry);
+    wl_proxy_wrapper_destroy(wrapper);
+    wl_event_queue_destroy(queue);
+    return globals;
+}
+
+} // namespace
+
+wl_display *qtWaylandDisplay()
+{
+    return static_cast<wl_display *>(waylandResource("wl_display"));
+}
+
+wl_seat *qtWaylandSeat()
+{
+    return static_cast<wl_seat *>(waylandResource("wl_seat"));
+}
+
+bool compositorDrawsFrames()
+{
+    static const bool draws = [] {
+        wl_display *display = qtWaylandDisplay();
+        return display && compositorGlobals(display).decorationManager;
+    }();
+    return draws;
+}

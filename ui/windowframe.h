@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+
+class QToolButton;
+
+// Whether the program draws its windows' frames itself: on a Wayland compositor that leaves the
+// frame to the client (GNOME's mutter, Weston). Qt's own frame there offers maximise on every
+// window, fixed or not, and minimise on modal ones; the program's offers what each window allows.
+bool drawsOwnFrames();
+
+// The caption bar the program draws where the compositor draws none: the window's icon and
+// title, a minimise button where the window's flags ask for one, and a close button. Dragging
+// it moves the window.
+class WindowCaption : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WindowCaption(QWidget &window);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QToolButton *addButton(const char *name, const QString &accessibleName, int standardIcon);
+
+    QWidget &m_window;
+};
+
+// A window of a fixed size cannot be maximised or made full screen: a request that reaches it
+// anyway (a compositor's shortcut, a window menu, a tiling drag) is undone at once, so that the
+// window keeps its size and no compositor waits for a size the window will never take.
+class FixedSizeGuard : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FixedSizeGuard(QWidget &window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void restoreNormalState() const;
+
+    QWidget &m_window;
+};
