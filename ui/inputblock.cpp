@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
-#include <QWindow>
 
 namespace {
 
@@ -83,14 +82,13 @@ bool InputBlock::isBlocked(const QObject *watched) const
 {
     if (!m_blocked)
         return false;
-    if (watched->isWidgetType()) {
-        const auto *widget = static_cast<const QWidget *>(watched);
-        return widget->window() == m_blocked
-            && !(m_allowed && (widget == m_allowed || m_allowed->isAncestorOf(widget)));
-    }
-    if (watched->isWindowType())
-        return watched == m_blocked->windowHandle();
-    return false;
+    // Widgets only: their native window passes every event on to them, and a part that is
+    // allowed input must get it from there.
+    if (!watched->isWidgetType())
+        return false;
+    const auto *widget = static_cast<const QWidget *>(watched);
+    return widget->window() == m_blocked
+        && !(m_allowed && (widget == m_allowed || m_allowed->isAncestorOf(widget)));
 }
 
 void InputBlock::bringBlockerForward() const

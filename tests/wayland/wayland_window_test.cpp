@@ -1,0 +1,428 @@
+// The windows natively on Wayland under a real compositor, driven by real keys and clicks: the
+// X server the compositor is nested in passes xdotool's input on to the focused Wayland window.
+// A Wayland client cannot learn where its windows are on the screen, so the tests find the main
+// window in a picture of that X server by the colour they give its swatch.
+
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include "frmcolors.h"
+#include "windowframe.h"
+
+namespace {
+
+QString compositor()
+{
+    return qEnvironmentVariable("PAVONNE_COMPOSITOR");
+}
+
+// Runs xdotool on the X server the compositor is nested in.
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("PAVONNE_INPUT_DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("xdotool"), arguments);
+    // The event loop goes on meanwhile: the compositor may wait on this client.
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Keys one after another, e.g. "Left BackSpace".
+bool keys(const QString &keys)
+{
+    return xdotool(
+        QStringList {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")}
+        + keys.split(QLatin1Char(' ')));
+}
+
+bool typeText(const QString &text)
+{
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+bool click(const QPoint &point)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
+                    QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The X server's whole screen, as the compositor last drew it there.
+QImage screen()
+{
+    const QByteArray display = qgetenv("PAVONNE_INPUT_DISPLAY");
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    QImage image;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root->root, 0, 0,
+                          root->width_in_pixels, root->height_in_pixels, ~0U),
+            nullptr);
+        if (reply && root->root_depth == 24)
+            image = QImage(xcb_get_image_data(reply), root->width_in_pixels, root->height_in_pixels,
+                           QImage::Format_RGB32)
+                        .copy();
+        free(reply);
+    }
+    xcb_disconnect(connection);
+    return image;
+}
+
+// The smallest rectangle of the screen that holds every run of at least `width` pixels of the
+// colour, so that a stray pixel of a background's gradient does not count.
+QRect areaOf(const QImage &image, const QRgb colour, const int width)
+{
+    QRect area;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = (line[x] & 0xFFFFFF) == (colour & 0xFFFFFF) ? run + 1 : 0;
+            if (run >= width)
+                area |= QRect(x - run + 1, y, run, 1);
+        }
+    }
+    return area;
+}
+
+// The menus' access keys are left out under Weston: there the Alt of Alt+letter reaches the
+// window only now and then (seen in two runs of three).
+const char westonAlt[] = "Weston's x11 backend passes on Alt+letter only now and then here";
+
+} // namespace
+
+class WaylandWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void framesOfferOnlyWhatEachWindowAllows();
+    void editingInTheMiddleOfAField_data();
+    void editingInTheMiddleOfAField();
+    void heldSpaceBarKeepsTheValueWhollySelected();
+    void tabGoesRoundTheFieldsInOrder();
+    void menusOpenAndCloseByKeyboard();
+    void maximiseAndFullScreenLeaveTheWindowAsItIs();
+    void splashClosedEarlyHandsOverAtOnce();
+    // Last: it ends the application's event loop.
+    void closingTheMainWindowWithAboutOpenEndsTheProgram();
+
+private:
+    // Shows the main window and waits until the compositor has given it the keyboard.
+    void showMainWindow();
+    QLineEdit *field(const char *name) const { return m_window->findChild<QLineEdit *>(name); }
+    QDialog *about() const { return m_window->findChild<QDialog *>("frmAbout"); }
+    QDialog *showAboutByKeyboard();
+    // Where the main window's client area is on the screen, found by its swatch's colour.
+    QPoint clientOrigin();
+
+    std::unique_ptr<FrmColors> m_window;
+};
+
+void WaylandWindowTest::initTestCase()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        QSKIP("not on Wayland: run under tests/support/on-wayland.sh");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QFAIL("xdotool is missing: scripts/dev.sh installs it");
+    // Keys go to the compositor's window only while the pointer is over it.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("890")}));
+}
+
+void WaylandWindowTest::init()
+{
+    m_window = std::make_unique<FrmColors>();
+}
+
+void WaylandWindowTest::cleanup()
+{
+    m_window.reset();
+    // Each test starts with the keyboard's focus on a window of its own.
+    QTRY_VERIFY(!QGuiApplication::focusWindow());
+}
+
+void WaylandWindowTest::showMainWindow()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isActiveWindow(), 10000);
+    QTRY_COMPARE(QApplication::focusWidget(), field("txtRed"));
+}
+
+QDialog *WaylandWindowTest::showAboutByKeyboard()
+{
+    if (!keys(QStringLiteral("alt+h"))
+        || !QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+        return nullptr;
+    if (!keys(QStringLiteral("a")))
+        return nullptr;
+    QDialog *window = nullptr;
+    if (!QTest::qWaitFor([&] { return (window = about()) && window->isVisible(); })
+        || !QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    // A compositor may keep the keyboard on the window the user was in; the program asks.
+    if (!QTest::qWaitFor([&] { return window->isActiveWindow(); }, 2000))
+        window->activateWindow();
+    if (!QTest::qWaitFor([&] { return window->isActiveWindow(); }, 10000))
+        return nullptr;
+    return window;
+}
+
+QPoint WaylandWindowTest::clientOrigin()
+{
+    // A colour no frame or background here has.
+    field("txtHex")->setText(QStringLiteral("E3175D"));
+    const QWidget *swatch = m_window->findChild<QWidget *>("shapeCircle");
+    const QRect inner = swatch->rect().adjusted(12, 12, -12, -12);
+    QRect found;
+    (void)QTest::qWaitFor(
+        [&] {
+            found = areaOf(screen(), qRgb(0xE3, 0x17, 0x5D), inner.width());
+            return found.width() >= inner.width() && found.height() >= inner.height();
+        },
+        5000);
+    if (found.isEmpty())
+        return {};
+    // The swatch's fill is inset by its rounded border; its middle is where it is drawn.
+    return found.center() - swatch->mapTo(m_window.get(), swatch->rect().center());
+}
+
+void WaylandWindowTest::framesOfferOnlyWhatEachWindowAllows()
+{
+    showMainWindow();
+    // KWin draws the frames it is asked for; mutter and Weston leave them to the program.
+    QCOMPARE(drawsOwnFrames(), compositor() != QLatin1String("kwin"));
+    const auto buttons = [](const QWidget *window) {
+        QStringList names;
+        for (const QToolButton *button : window->findChildren<QToolButton *>())
+            if (button->window() == window && button->objectName().startsWith("caption"))
+                names << button->objectName();
+        names.sort();
+        return names;
+    };
+    // No maximise on either, no minimise on About, and Qt's own frame on neither.
+    const QStringList mainButtons =
+        drawsOwnFrames() ? QStringList({"captionClose", "captionMinimise"}) : QStringList();
+    QCOMPARE(buttons(m_window.get()), mainButtons);
+    if (drawsOwnFrames())
+        QCOMPARE(m_window->windowHandle()->frameMargins(), QMargins());
+    if (compositor() == QLatin1String("weston"))
+        QSKIP(westonAlt);
+    QDialog *window = showAboutByKeyboard();
+    QVERIFY(window);
+    QCOMPARE(buttons(window), drawsOwnFrames() ? QStringList({"captionClose"}) : QStringList());
+    if (drawsOwnFrames())
+        QCOMPARE(window->windowHandle()->frameMargins(), QMargins());
+}
+
+void WaylandWindowTest::editingInTheMiddleOfAField_data()
+{
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("reach"); // the keys that bring the focus to the field
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("caret");
+
+    QTest::newRow("red: 15, Left, 2") << "txtRed"
+                                      << ""
+                                      << "15"
+                                      << "Left 2"
+                                      << "125" << 2;
+    QTest::newRow("blue: 123, Left, BackSpace") << "txtBlue"
+                                                << "Tab Tab"
+                                                << "123"
+                                                << "Left BackSpace"
+                                                << "13" << 1;
+    QTest::newRow("hex: ab, Home, 12") << "txtHex"
+                                       << "Tab Tab Tab"
+                                       << "ab"
+                                       << "Home 1 2"
+                                       << "12ab" << 2;
+}
+
+void WaylandWindowTest::editingInTheMiddleOfAField()
+{
+    QFETCH(QString, fieldName);
+    QFETCH(QString, reach);
+    QFETCH(QString, typed);
+    QFETCH(QString, then);
+    QFETCH(QString, expected);
+    QFETCH(int, caret);
+
+    showMainWindow();
+    QLineEdit *edit = field(fieldName.toLatin1().constData());
+    if (!reach.isEmpty())
+        QVERIFY(keys(reach));
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QVERIFY(typeText(typed));
+    QTRY_COMPARE(edit->text(), typed);
+    QVERIFY(keys(then));
+    QTRY_COMPARE(edit->text(), expected);
+    QCOMPARE(edit->cursorPosition(), caret);
+    QVERIFY(edit->isUndoAvailable());
+}
+
+void WaylandWindowTest::heldSpaceBarKeepsTheValueWhollySelected()
+{
+    showMainWindow();
+    QLineEdit *txtGreen = field("txtGreen");
+    QVERIFY(keys(QStringLiteral("Tab")));
+    QTRY_COMPARE(QApplication::focusWidget(), txtGreen);
+    QVERIFY(typeText(QStringLiteral("40")));
+    QTRY_COMPARE(txtGreen->text(), QStringLiteral("40"));
+
+    // Wayland's key repeat is the client's own: count the repeated presses Qt makes.
+    int repeats = 0;
+    struct RepeatCounter : QObject {
+        int &count;
+        explicit RepeatCounter(int &count) : count(count) { }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress
+                && static_cast<QKeyEvent *>(event)->isAutoRepeat())
+                ++count;
+            return false;
+        }
+    } counter(repeats);
+    txtGreen->installEventFilter(&counter);
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
+    const bool repeated = QTest::qWaitFor([&] { return repeats >= 3; }, 5000);
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
+    if (!repeated && compositor() == QLatin1String("kwin"))
+        QSKIP("KWin nested in an X server here repeats no held key");
+    QVERIFY2(repeated, "the held space bar did not repeat");
+    QTRY_COMPARE(txtGreen->selectedText(), QStringLiteral("40"));
+    QCOMPARE(txtGreen->text(), QStringLiteral("40"));
+}
+
+void WaylandWindowTest::tabGoesRoundTheFieldsInOrder()
+{
+    showMainWindow();
+    const QList<QLineEdit *> order {field("txtGreen"), field("txtBlue"), field("txtHex"),
+                                    field("txtRed")};
+    for (QLineEdit *next : order) {
+        QVERIFY(keys(QStringLiteral("Tab")));
+        QTRY_COMPARE(QApplication::focusWidget(), next);
+        QCOMPARE(next->selectedText(), next->text());
+    }
+    QVERIFY(keys(QStringLiteral("shift+Tab")));
+    QTRY_COMPARE(QApplication::focusWidget(), field("txtHex"));
+}
+
+void WaylandWindowTest::menusOpenAndCloseByKeyboard()
+{
+    showMainWindow();
+    if (compositor() == QLatin1String("weston"))
+        QSKIP(westonAlt);
+    for (const QString &menu :
+         {QStringLiteral("alt+f"), QStringLiteral("alt+e"), QStringLiteral("alt+h")}) {
+        QVERIFY(keys(menu));
+        QTRY_VERIFY2(QApplication::activePopupWidget(), qPrintable(menu + " opened no menu"));
+        QVERIFY(keys(QStringLiteral("Escape Escape")));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_VERIFY(m_window->isActiveWindow());
+    }
+    // Help, About, and Enter on its OK.
+    QPointer<QDialog> window = showAboutByKeyboard();
+    QVERIFY(window);
+    QTRY_COMPARE(QApplication::focusWidget(), window->findChild<QPushButton *>("cmdOK"));
+    QVERIFY(keys(QStringLiteral("Return")));
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(window);
+    QTRY_VERIFY(m_window->isActiveWindow());
+    // Edit, Cut by its access key: the hex value leaves the field.
+    QVERIFY(keys(QStringLiteral("alt+e")));
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QVERIFY(keys(QStringLiteral("t")));
+    QTRY_COMPARE(field("txtHex")->text(), QString());
+}
+
+void WaylandWindowTest::maximiseAndFullScreenLeaveTheWindowAsItIs()
+{
+    // Each compositor's own shortcut. Weston's maximise (Super+Shift+M) is left out: Weston
+    // maximises a window of a fixed size all the same, and Qt 6.4 answers with the window's own
+    // size, which Weston takes for a protocol error and ends the connection.
+    QStringList shortcuts;
+    if (compositor() == QLatin1String("mutter"))
+        shortcuts = {QStringLiteral("super+Up")};
+    else if (compositor() == QLatin1String("kwin"))
+        shortcuts = {QStringLiteral("super+Page_Up")};
+    else
+        shortcuts = {QStringLiteral("super+shift+f")};
+
+    showMainWindow();
+    const QSize size = m_window->size();
+    QLineEdit *txtRed = field("txtRed");
+    for (const QString &shortcut : shortcuts) {
+        QVERIFY(keys(shortcut));
+        // A key typed after the shortcut arrives after the compositor's answer to it.
+        QVERIFY(typeText(QStringLiteral("1")));
+        QTRY_VERIFY(txtRed->text().endsWith(QLatin1Char('1')));
+        QTRY_VERIFY2(!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)),
+                     qPrintable(shortcut + " left the window maximised or full screen"));
+        QCOMPARE(m_window->size(), size);
+    }
+}
+
+void WaylandWindowTest::splashClosedEarlyHandsOverAtOnce()
+{
+    if (compositor() == QLatin1String("weston"))
+        QSKIP("Weston has no shortcut that closes a window, and the splash has no frame");
+    m_window->load();
+    QPointer<QWidget> splash = m_window->findChild<QWidget *>("frmSplash");
+    QVERIFY(splash);
+    QVERIFY(QTest::qWaitForWindowExposed(splash));
+    QTRY_VERIFY_WITH_TIMEOUT(splash->isActiveWindow(), 1500);
+    QVERIFY(keys(QStringLiteral("alt+F4")));
+    QTRY_VERIFY2(splash.isNull(), "the compositor's close did not close the splash");
+    // Long before the hand-over's two seconds would have come.
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isVisible(), 1000);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void WaylandWindowTest::closingTheMainWindowWithAboutOpenEndsTheProgram()
+{
+    if (!drawsOwnFrames())
+        QSKIP("KWin draws the frame here: the program has no close box of its own to click");
+    if (compositor() == QLatin1String("weston"))
+        QSKIP(westonAlt);
+    showMainWindow();
+    QVERIFY(showAboutByKeyboard());
+    const QPoint origin = clientOrigin();
+    QVERIFY2(!origin.isNull(), "the main window is not on the screen");
+    const auto *close = m_window->findChild<QToolButton *>("captionClose");
+    const QPoint closeBox = origin + close->mapTo(m_window.get(), close->rect().center());
+    // The main window's close box, clicked while About blocks the rest of it.
+    QTimer::singleShot(0, this, [closeBox] { click(closeBox); });
+    QTimer::singleShot(10000, this, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QApplication::exec(), 0);
+}
+
+QTEST_MAIN(WaylandWindowTest)
+#include "wayland_window_test.moc"
