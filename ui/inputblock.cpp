@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventPoint>
+#include <QPointerEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -62,7 +65,7 @@ void InputBlock::allow(QWidget *part)
 bool InputBlock::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (!m_blocker || !m_blocker->isVisible() || !isBlocked(watched))
+    if (!m_blocker || !m_blocker->isVisible() || !isBlocked(watched, event))
         return QObject::eventFilter(watched, event);
     if (type == QEvent::WindowActivate && watched == m_blocked) {
         bringBlockerForward();
@@ -78,15 +81,27 @@ bool InputBlock::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-bool InputBlock::isBlocked(const QObject *watched) const
+bool InputBlock::isBlocked(const QObject *watched, const QEvent *event) const
 {
     if (!m_blocked)
         return false;
-    // Widgets only: their native window passes every event on to them, and a part that is
-    // allowed input must get it from there.
-    if (!watched->isWidgetType())
+    const QWidget *widget = nullptr;
+    if (watched->isWidgetType()) {
+        widget = static_cast<const QWidget *>(watched);
+    } else if (watched == m_blocked->windowHandle()) {
+        // Stopped at the native window already, before a click moves the focus inside it; the
+        // part that is allowed input is found where the pointer is.
+        widget = m_blocked;
+        if (event->isPointerEvent())
+            if (QWidget *child = m_blocked->childAt(static_cast<const QPointerEvent *>(event)
+                                                        ->points()
+                                                        .constFirst()
+                                                        .position()
+                                                        .toPoint()))
+                widget = child;
+    } else {
         return false;
-    const auto *widget = static_cast<const QWidget *>(watched);
+    }
     return widget->window() == m_blocked
         && !(m_allowed && (widget == m_allowed || m_allowed->isAncestorOf(widget)));
 }

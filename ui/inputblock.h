@@ -25,7 +25,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool isBlocked(const QObject *watched) const;
+    bool isBlocked(const QObject *watched, const QEvent *event) const;
     void bringBlockerForward() const;
 
     QPointer<QWidget> m_blocked;
