@@ -305,6 +305,10 @@ void FrmColorsEditingTest::aFieldsOwnPasteKeepsWhatFits_data()
         agreedColour(0, 17, 34, QStringLiteral("001122")), QStringLiteral("[]"));
     row("2233 at the end of 0011 by the middle button", "txtHex", "0 0 1 1", QStringLiteral("2233"),
         true, agreedColour(0, 17, 34, QStringLiteral("001122")), QStringLiteral("[]"));
+    row("a tab in front of 7 in red, apart from it in the message", "txtRed", "",
+        QStringLiteral("\t7"), false,
+        QStringLiteral("scroll 0 0 0 | fields \t7 0 0 | hex 000000 | Red 0, green 0, blue 0"),
+        notANumber(QStringLiteral("<U+0009>7")));
     row("emoji kept whole", "txtHex", "0 0", emoji.repeated(5), false,
         QStringLiteral("scroll 0 0 0 | fields 0 0 0 | hex 00") + emoji.repeated(4)
             + QStringLiteral(" | Red 0, green 0, blue 0"),
