@@ -24,7 +24,7 @@ bool isInvisibleFormat(const char32_t c)
 
 std::string codePointName(const char32_t c)
 {
-    return "U+" + upperHex(c, 4);
+    return "<U+" + upperHex(c, 4) + ">";
 }
 
 } // namespace

@@ -32,6 +32,7 @@ char32_t upperCased(char32_t codePoint);
 
 // The text as it can be shown on one line: control characters and invisible formatting
 // characters, such as a line break or the bidirectional overrides that would reverse the rest
-// of a message, are written as their U+XXXX names, which need no special glyphs. Ordinary text,
-// including right-to-left letters and emoji, is left as it is.
+// of a message, are written as their codes in brackets (a tab is <U+0009>), which need no special
+// glyphs and do not run into the digits beside them. Ordinary text, including right-to-left
+// letters and emoji, is left as it is.
 std::string visibleText(std::string_view text);

@@ -149,8 +149,8 @@ void checkVisibleText(const std::string_view text)
         require(!mustBeNamed(read.codePoint), "visibleText lets a control or format through");
         offset += read.length;
     }
-    // The most a character can become is a one-byte control written as U+XXXX: six bytes.
-    require(shown.size() <= 6 * text.size(), "visibleText grows out of proportion");
+    // The most a character can become is a one-byte control written as <U+XXXX>: eight bytes.
+    require(shown.size() <= 8 * text.size(), "visibleText grows out of proportion");
     require(visibleText(shown) == shown, "visibleText changes its own output");
 
     bool ordinary = isWellFormed(text);

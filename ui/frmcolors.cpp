@@ -147,7 +147,7 @@ void FrmColors::createControls()
 
     const auto makeField = [this, client](const char *name, const QString &accessibleName,
                                           const TextField role, const QRect &geometry) {
-        auto *field = new QLineEdit(client);
+        auto *field = new FieldLineEdit(client);
         field->setObjectName(QLatin1String(name));
         field->setAccessibleName(accessibleName);
         field->setGeometry(geometry);

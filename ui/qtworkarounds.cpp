@@ -22,6 +22,18 @@ void ChannelScrollBar::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+FieldLineEdit::FieldLineEdit(QWidget *parent) : QLineEdit(parent) { }
+
+void FieldLineEdit::focusOutEvent(QFocusEvent *event)
+{
+    if (event->reason() != Qt::MenuBarFocusReason) {
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
+    QFocusEvent toPopup(event->type(), Qt::PopupFocusReason);
+    QLineEdit::focusOutEvent(&toPopup);
+}
+
 QMenu *addMenu(QMenuBar *menuBar, const QString &title)
 {
     QMenu *menu = menuBar->addMenu(title);

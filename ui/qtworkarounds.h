@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QScrollBar>
 
 class QMenu;
@@ -18,6 +19,18 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+};
+
+// QLineEdit keeps its selection when a popup such as a menu takes the focus, but drops it when the
+// menu bar does (a tap of Alt, a menu's access key, Escape out of a menu). A look at the menus by
+// keyboard then left the value unselected, and the next key was added to it instead of replacing
+// it. The field takes the menu bar's turn with the focus as a popup's.
+class FieldLineEdit : public QLineEdit {
+public:
+    explicit FieldLineEdit(QWidget *parent);
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
 };
 
 // Qt connects the active window's focusObjectChanged to the application, and disconnects it when

@@ -52,15 +52,21 @@ TEST(UnicodeText, VisibleTextNamesWhatWouldOtherwiseBeInvisibleOrReorderTheLine)
         std::string shown;
     } cases[] = {
         {"abc", "abc"},
-        {"\t", "U+0009"},
-        {"a\nb", "aU+000Ab"},
-        {std::string(1, '\0'), "U+0000"},
-        {"\x7F", "U+007F"},
+        {"\t", "<U+0009>"},
+        {"a\nb", "a<U+000A>b"},
+        // The digits beside a code stay apart from it: not U+00097, nor U+E00312.
+        {"\t7", "<U+0009>7"},
+        {"\xF3\xA0\x80\xB1"
+         "2",
+         "<U+E0031>2"}, // tag digit one
+        {"\t\n", "<U+0009><U+000A>"},
+        {std::string(1, '\0'), "<U+0000>"},
+        {"\x7F", "<U+007F>"},
         {"\xE2\x80\xAE"
          "1",
-         "U+202E1"}, // right-to-left override
-        {"\xE2\x80\x8F", "U+200F"}, // right-to-left mark
-        {"\xC2\x85", "U+0085"}, // next line
+         "<U+202E>1"}, // right-to-left override
+        {"\xE2\x80\x8F", "<U+200F>"}, // right-to-left mark
+        {"\xC2\x85", "<U+0085>"}, // next line
         {"\xD7\x90", "\xD7\x90"}, // Hebrew alef is ordinary text
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, // so is an emoji
         {"<b>", "<b>"},

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -145,12 +147,18 @@ private slots:
     void holdingTheSpaceBarKeepsTheValueWhollySelected();
     void aFieldsOwnPasteKeepsWhatFits_data();
     void aFieldsOwnPasteKeepsWhatFits();
+    void aLookAtTheMenusLeavesTheFieldAsItWas_data();
+    void aLookAtTheMenusLeavesTheFieldAsItWas();
 
 private:
     // Gives the window the keyboard and the field the focus, as Tab would: its text selected.
     void focus(QWidget &window, QLineEdit *field);
     // Presses and releases each key in turn, through the X server.
     void press(const QWidget &window, const QString &keys);
+    // Steps apart by "; ", each keys for press() or a click and where: the title of a menu in the
+    // menu bar, such as Edit, or the swatch.
+    void takeTrip(const QString &trip);
+    QPoint pointOf(const QString &place) const;
 
     std::unique_ptr<XBarrier> m_barrier;
 };
@@ -297,6 +305,10 @@ void FrmColorsEditingTest::aFieldsOwnPasteKeepsWhatFits_data()
         agreedColour(0, 17, 34, QStringLiteral("001122")), QStringLiteral("[]"));
     row("2233 at the end of 0011 by the middle button", "txtHex", "0 0 1 1", QStringLiteral("2233"),
         true, agreedColour(0, 17, 34, QStringLiteral("001122")), QStringLiteral("[]"));
+    row("a tab in front of 7 in red, apart from it in the message", "txtRed", "",
+        QStringLiteral("\t7"), false,
+        QStringLiteral("scroll 0 0 0 | fields \t7 0 0 | hex 000000 | Red 0, green 0, blue 0"),
+        notANumber(QStringLiteral("<U+0009>7")));
     row("emoji kept whole", "txtHex", "0 0", emoji.repeated(5), false,
         QStringLiteral("scroll 0 0 0 | fields 0 0 0 | hex 00") + emoji.repeated(4)
             + QStringLiteral(" | Red 0, green 0, blue 0"),
@@ -333,6 +345,98 @@ void FrmColorsEditingTest::aFieldsOwnPasteKeepsWhatFits()
     QCOMPARE(m_window->colourShown(), colour);
     QCOMPARE(m_window->messageShown(), message);
     QVERIFY(!hasLoneSurrogate(field->text()));
+}
+
+void FrmColorsEditingTest::aLookAtTheMenusLeavesTheFieldAsItWas_data()
+{
+    QTest::addColumn<QString>("trip");
+
+    const auto row = [](const char *tag, const char *trip) {
+        QTest::newRow(tag) << QString::fromLatin1(trip);
+    };
+    row("Alt alone, Escape", "alt; Escape");
+    row("Alt alone, twice", "alt; alt");
+    row("File by Alt+F, Escape twice", "alt+f; Escape; Escape");
+    row("Edit by Alt+E, Escape twice", "alt+e; Escape; Escape");
+    row("Help by Alt+H, Escape twice", "alt+h; Escape; Escape");
+    row("Edit by Alt+E, on through Help and File, Escape twice",
+        "alt+e; Right; Right; Down; Escape; Escape");
+    row("Help by Alt+H, a click outside", "alt+h; click swatch");
+    row("File by Alt+F, a click outside", "alt+f; click swatch");
+    row("Edit by the mouse, a click outside", "click Edit; click swatch");
+    row("File by the mouse, its title clicked again", "click File; click File");
+    row("Help by the mouse, Escape twice", "click Help; Escape; Escape");
+}
+
+void FrmColorsEditingTest::aLookAtTheMenusLeavesTheFieldAsItWas()
+{
+    QFETCH(QString, trip);
+    QWidget &window = m_window->frmColors();
+
+    // Tabbed into, the value is wholly selected, so the next key replaces it.
+    m_window->setColour(0, 0, 64);
+    focus(window, m_window->txtGreen());
+    press(window, QStringLiteral("Tab"));
+    QLineEdit *blue = m_window->txtBlue();
+    const FieldState tabbedIn = stateOf(*blue);
+    QCOMPARE(tabbedIn.selected, QStringLiteral("64"));
+    takeTrip(trip);
+    QTRY_COMPARE(QApplication::focusWidget(), blue);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(stateOf(*blue), tabbedIn);
+    press(window, QStringLiteral("9"));
+    QCOMPARE(m_window->colourShown(), agreedColour(0, 0, 9, QStringLiteral("000009")));
+
+    // A selection in the middle of an edit: the trip leaves caret, selection and undo as a plain
+    // line edit has them after the same keys without it.
+    const QString edit = QStringLiteral("1 2 3 4 5 6 Home Right Right shift+Right shift+Right");
+    const QString after = QStringLiteral("a ctrl+z");
+    QWidget reference;
+    auto *plain = new QLineEdit(m_window->txtHex()->text(), &reference);
+    plain->setMaxLength(6);
+    reference.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    focus(reference, plain);
+    press(reference, edit);
+    const FieldState edited = stateOf(*plain);
+    press(reference, after);
+
+    QLineEdit *hex = m_window->txtHex();
+    focus(window, hex);
+    press(window, edit);
+    QCOMPARE(stateOf(*hex), edited);
+    takeTrip(trip);
+    QTRY_COMPARE(QApplication::focusWidget(), hex);
+    QCOMPARE(stateOf(*hex), edited);
+    press(window, after);
+    QCOMPARE(stateOf(*hex), stateOf(*plain));
+}
+
+void FrmColorsEditingTest::takeTrip(const QString &trip)
+{
+    const QWidget &window = m_window->frmColors();
+    for (const QString &step : trip.split(QStringLiteral("; "))) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words.first() != QLatin1String("click")) {
+            press(window, step);
+            continue;
+        }
+        const QPoint at = pointOf(words.at(1));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
+                         QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(m_barrier->pass(window));
+    }
+}
+
+QPoint FrmColorsEditingTest::pointOf(const QString &place) const
+{
+    if (place == QLatin1String("swatch")) {
+        const QWidget *swatch = m_window->swatch();
+        return swatch->mapToGlobal(swatch->rect().center());
+    }
+    const QMenuBar *menuBar = m_window->frmColors().menuBar();
+    const auto *menu = menuBar->findChild<QMenu *>(QStringLiteral("mMain") + place);
+    return menuBar->mapToGlobal(menuBar->actionGeometry(menu->menuAction()).center());
 }
 
 QTEST_MAIN(FrmColorsEditingTest)

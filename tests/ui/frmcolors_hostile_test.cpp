@@ -142,19 +142,19 @@ void FrmColorsHostileTest::pasteGivesTheColourOrTheErrorAsPlainText_data()
     refused("1 MB of x", QString(oneMegabyte, QLatin1Char('x')), "xxxxxx", "X");
     refused("1 MB of emoji", emoji.repeated(oneMegabyte / 4), emoji.repeated(6), emoji);
     refused("1 MB on one line after a NUL", QChar(u'\0') + QString(oneMegabyte, QLatin1Char('1')),
-            QChar(u'\0') + QStringLiteral("11111"), "U+0000");
+            QChar(u'\0') + QStringLiteral("11111"), "<U+0000>");
 
     refused("NUL", QStringLiteral("12") + QChar(u'\0') + QStringLiteral("345"),
-            QStringLiteral("12") + QChar(u'\0') + QStringLiteral("345"), "U+0000");
-    refused("tab", "12\t456", "12\t456", "U+0009");
-    refused("line feed", "1\n2345", "1\n2345", "U+000A");
-    refused("bell", "\a", "\a", "U+0007");
-    refused("delete", "\u007FABCDE", "\u007FABCDE", "U+007F");
-    refused("C1 control", "12\u009B", "12\u009B", "U+009B");
+            QStringLiteral("12") + QChar(u'\0') + QStringLiteral("345"), "<U+0000>");
+    refused("tab", "12\t456", "12\t456", "<U+0009>");
+    refused("line feed", "1\n2345", "1\n2345", "<U+000A>");
+    refused("bell", "\a", "\a", "<U+0007>");
+    refused("delete", "\u007FABCDE", "\u007FABCDE", "<U+007F>");
+    refused("C1 control", "12\u009B", "12\u009B", "<U+009B>");
 
-    refused("right-to-left mark", "\u200F12345", "\u200F12345", "U+200F");
-    refused("right-to-left override", "\u202EABCDEF", "\u202EABCDE", "U+202E");
-    refused("left-to-right isolate", "AB\u2066CD", "AB\u2066CD", "U+2066");
+    refused("right-to-left mark", "\u200F12345", "\u200F12345", "<U+200F>");
+    refused("right-to-left override", "\u202EABCDEF", "\u202EABCDE", "<U+202E>");
+    refused("left-to-right isolate", "AB\u2066CD", "AB\u2066CD", "<U+2066>");
     refused("Arabic letters", "\u0627\u0628\u062C", "\u0627\u0628\u062C", "\u0627");
 
     taken("combining accent past the limit", Offer::Text, "12345e\u0301", "12345e",
@@ -261,12 +261,12 @@ void FrmColorsHostileTest::typedFormattingCharactersShowByName_data()
                         const QString &message) {
         QTest::newRow(tag) << QString::fromLatin1(control) << typed << message;
     };
-    row("override in blue", "txtBlue", "\u202E12", notANumber("U+202E12"));
-    row("mark in green", "txtGreen", "\u200F", notANumber("U+200F"));
-    row("zero width space in red", "txtRed", "\u200B7", notANumber("U+200B7"));
+    row("override in blue", "txtBlue", "\u202E12", notANumber("<U+202E>12"));
+    row("mark in green", "txtGreen", "\u200F", notANumber("<U+200F>"));
+    row("zero width space in red", "txtRed", "\u200B7", notANumber("<U+200B>7"));
     row("emoji in red", "txtRed", emoji, notANumber(emoji));
     row("combining accent in hex", "txtHex", "\u0301", invalidHex("\u0301"));
-    row("soft hyphen in hex", "txtHex", "\u00ADA", invalidHex("U+00AD"));
+    row("soft hyphen in hex", "txtHex", "\u00ADA", invalidHex("<U+00AD>"));
 }
 
 void FrmColorsHostileTest::typedFormattingCharactersShowByName()

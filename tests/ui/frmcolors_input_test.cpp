@@ -515,12 +515,12 @@ void FrmColorsInputTest::pastedControlCharactersShowByNameOnOneLine_data()
     const auto row = [](const char *tag, const char *clipboard, const char *shown) {
         QTest::newRow(tag) << QString::fromUtf8(clipboard) << invalidHex(QString::fromUtf8(shown));
     };
-    row("tab", "\t12345", "U+0009");
-    row("line feed", "12\n345", "U+000A");
-    row("carriage return", "1\r\n2", "U+000D");
-    row("escape", "\x1b[31m", "U+001B");
-    row("next line", "1\u00852", "U+0085");
-    row("line separator", "1\u20282", "U+2028");
+    row("tab", "\t12345", "<U+0009>");
+    row("line feed", "12\n345", "<U+000A>");
+    row("carriage return", "1\r\n2", "<U+000D>");
+    row("escape", "\x1b[31m", "<U+001B>");
+    row("next line", "1\u00852", "<U+0085>");
+    row("line separator", "1\u20282", "<U+2028>");
 }
 
 void FrmColorsInputTest::pastedControlCharactersShowByNameOnOneLine()
