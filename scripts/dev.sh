@@ -26,6 +26,7 @@ packages=(
     libxcb-xtest0-dev libxcb-damage0-dev          # bench/keystroke: keys sent, repaints watched
     libicu-dev                                    # upper case of any letter in messages
     fonts-dejavu-core                             # a known font, so screenshots are stable
+    fonts-noto-core                               # a desktop's fonts (GNOME's, KDE's default)
     desktop-file-utils                            # desktop-file-validate for the desktop entry
     appstream                                     # appstreamcli validate for the metainfo
     hicolor-icon-theme                            # the icon theme the installed icon joins
