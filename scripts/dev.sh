@@ -121,8 +121,9 @@ test)
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$asanBuild" --output-on-failure -j "$jobs"
     echo "== All tests"
-    # Window tests need a real X server; each gets a fresh one of its own.
-    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    # Window tests need a real X server; each gets a fresh one of its own. As root, the package
+    # test also installs the .deb onto this machine and purges it again.
+    PAVONNE_TEST_SYSTEM_INSTALL=1 ctest --test-dir "$build" --output-on-failure -j "$jobs"
     echo "== Window tests on a desktop-like display"
     desktopTests
     echo "== Fuzz targets, briefly"
