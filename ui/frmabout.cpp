@@ -99,8 +99,8 @@ void FrmAbout::createPicture()
 
 void FrmAbout::createLabels()
 {
-    m_label2 = createCaption(this, QStringLiteral("Label2"), QStringLiteral("Pavonne 1.0"), 72, 8,
-                             Qt::white);
+    m_label2 = createCaption(this, QStringLiteral("Label2"),
+                             QStringLiteral("Pavonne " PAVONNE_VERSION), 72, 8, Qt::white);
     m_label2->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
 
     m_label1 = createCaption(this, QStringLiteral("Label1"), tr(authorCredit), 80, 160, Qt::white);

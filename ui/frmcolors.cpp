@@ -82,7 +82,7 @@ FrmColors::FrmColors(QWidget *parent)
                       | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmColors"));
-    setWindowTitle(tr(" Pavonne:  Version 1.0"));
+    setWindowTitle(tr(" Pavonne:  Version %1").arg(QStringLiteral(PAVONNE_VERSION)));
     setPalette(QPalette(windowGrey));
     createControls();
     createActions();

@@ -12,7 +12,7 @@ onXvfb=${2:?on-xvfb.sh}
 id=${3:?app id}
 mode=check
 [ "${PAVONNE_TEST_SYSTEM_INSTALL:-}" = 1 ] && mode=install
-metainfo=$(dirname "$0")/../../data/$id.metainfo.xml
+metainfo=$build/data/$id.metainfo.xml
 
 source "$(dirname "$0")/../support/testlib.sh"
 
