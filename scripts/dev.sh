@@ -26,6 +26,7 @@ packages=(
     libxcb-xtest0-dev libxcb-damage0-dev          # bench/keystroke: keys sent, repaints watched
     libicu-dev                                    # upper case of any letter in messages
     fonts-dejavu-core                             # a known font, so screenshots are stable
+    fonts-noto-core                               # a desktop's fonts (GNOME's, KDE's default)
     desktop-file-utils                            # desktop-file-validate for the desktop entry
     appstream                                     # appstreamcli validate for the metainfo
     hicolor-icon-theme                            # the icon theme the installed icon joins
@@ -121,8 +122,9 @@ test)
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$asanBuild" --output-on-failure -j "$jobs"
     echo "== All tests"
-    # Window tests need a real X server; each gets a fresh one of its own.
-    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    # Window tests need a real X server; each gets a fresh one of its own. As root, the package
+    # test also installs the .deb onto this machine and purges it again.
+    PAVONNE_TEST_SYSTEM_INSTALL=1 ctest --test-dir "$build" --output-on-failure -j "$jobs"
     echo "== Window tests on a desktop-like display"
     desktopTests
     echo "== Fuzz targets, briefly"

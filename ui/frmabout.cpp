@@ -119,8 +119,8 @@ void FrmAbout::createPicture()
 
 void FrmAbout::createLabels()
 {
-    m_label2 = createCaption(m_client, QStringLiteral("Label2"), QStringLiteral("Pavonne 1.0"), 72,
-                             8, Qt::white);
+    m_label2 = createCaption(m_client, QStringLiteral("Label2"),
+                             QStringLiteral("Pavonne " PAVONNE_VERSION), 72, 8, Qt::white);
     m_label2->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
 
     m_label1 =

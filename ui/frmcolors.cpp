@@ -86,7 +86,7 @@ FrmColors::FrmColors(QWidget *parent)
                       | (drawsOwnFrames() ? Qt::FramelessWindowHint : Qt::WindowFlags()))
 {
     setObjectName(QStringLiteral("frmColors"));
-    setWindowTitle(tr(" Pavonne:  Version 1.0"));
+    setWindowTitle(tr(" Pavonne:  Version %1").arg(QStringLiteral(PAVONNE_VERSION)));
     setPalette(QPalette(windowGrey));
     createControls();
     createActions();

@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack, checks what it declares, installs it with dpkg, runs the
-# installed /usr/bin/pavonne on an X server of its own until its main window maps, and removes
-# the package again, leaving the machine as it was. Needs root and dpkg; skipped otherwise, and
-# when pavonne is already installed, which the test must not disturb.
+# Builds the Debian package with CPack in a folder of its own and checks what it declares. When
+# asked (PAVONNE_TEST_SYSTEM_INSTALL=1), it also installs it with dpkg, runs the installed
+# /usr/bin/pavonne on an X server of its own until its main window maps, and removes the package
+# again, leaving the machine as it was; that needs root, and is skipped when pavonne is already
+# installed, which the test must not disturb.
 #   debianpackage_test.sh BUILD_DIR ON_XVFB APP_ID
 set -uo pipefail
 
 build=${1:?build dir}
 onXvfb=${2:?on-xvfb.sh}
 id=${3:?app id}
-metainfo=$(dirname "$0")/../../data/$id.metainfo.xml
+mode=check
+[ "${PAVONNE_TEST_SYSTEM_INSTALL:-}" = 1 ] && mode=install
+metainfo=$build/data/$id.metainfo.xml
 
 source "$(dirname "$0")/../support/testlib.sh"
 
-[ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
-for tool in dpkg dpkg-deb dpkg-shlibdeps cpack flock; do
+for tool in dpkg-deb dpkg-shlibdeps cpack; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
+if [ "$mode" = install ]; then
+    [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
+    for tool in dpkg flock; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+fi
 
 makeWork
 installed=
@@ -45,10 +53,23 @@ for library in libqt6core6 libqt6gui6 libqt6widgets6; do
 done
 echo "Depends: $depends"
 
+# What debhelper would add, in the package only: the licence and the changelog of this release.
+dpkg-deb -x "$deb" "$work/contents" || fail "dpkg-deb could not unpack the package"
+docs=$work/contents/usr/share/doc/pavonne
+cmp -s "$docs/copyright" "$(dirname "$0")/../../LICENSE" || fail "the package's copyright is not the licence"
+version=$(field Version)
+zcat "$docs/changelog.gz" | head -n 1 | grep -q "^pavonne ($version) " \
+    || fail "the package's changelog does not begin with release $version"
+
 # Debian's own judge of a package, where it is installed.
 if command -v lintian >/dev/null; then
     lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
         || fail "lintian: $(cat "$work/lintian.log")"
+fi
+
+if [ "$mode" != install ]; then
+    echo "debian package: built and checked; not installed (PAVONNE_TEST_SYSTEM_INSTALL=1 asks for it)"
+    exit 0
 fi
 
 # One installation at a time, even from two build trees, with no lock file left behind: the lock

@@ -17,11 +17,10 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Nothing more, nothing less: a stray file here would be one more thing every package ships.
+# Nothing more, nothing less: a stray file here would be one more thing every package ships. The
+# copyright file and the changelog are the Debian package's own (debianpackage_test.sh).
 expected="bin/pavonne
 share/applications/$id.desktop
-share/doc/pavonne/changelog.gz
-share/doc/pavonne/copyright
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/16x16/apps/$id.png
 share/icons/hicolor/256x256/apps/$id.png
@@ -63,8 +62,6 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
 grep -q '<binary>pavonne</binary>' "$metainfo" || fail "the metainfo does not provide pavonne"
 grep -Eq "<release version=\"$version\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$metainfo" \
     || fail "the metainfo has no dated release $version"
-zcat "$prefix/share/doc/pavonne/changelog.gz" | head -n 1 | grep -q "^pavonne ($version) " \
-    || fail "the changelog does not begin with release $version"
 zcat "$prefix/share/man/man1/pavonne.1.gz" | grep -q "^\.TH PAVONNE 1 .* \"Pavonne $version\"" \
     || fail "the manual page is not the one of release $version"
 
@@ -85,8 +82,6 @@ for dir in "$prefix"/share/icons/hicolor/*x*/apps; do
 done
 cmp -s "$prefix/share/icons/hicolor/scalable/apps/$id.svg" "$source/assets/pavonne.svg" \
     || fail "the scalable icon is not the program's drawing"
-
-cmp -s "$prefix/share/doc/pavonne/copyright" "$source/LICENSE" || fail "the licence is not installed"
 
 if [ "$failures" -gt 0 ]; then
     exit 1

@@ -4,13 +4,13 @@
 # Qt's Wayland platform (wayland) or as an X client of Weston's XWayland (xwayland). The other
 # programs are wl-copy and wl-paste, and under XWayland xclip as well. Keys and clicks are real:
 # xdotool on the Xvfb reaches the program through Weston.
-#   wayland_clipboard_test.sh wayland|xwayland PROGRAM QT_PLUGIN_DIR
+#   wayland_clipboard_test.sh wayland|xwayland PROGRAM QT_PLUGIN_DIR VERSION
 set -uo pipefail
 
 mode=${1:?wayland or xwayland}
 program=${2:?program}
 pluginDir=${3:?Qt plugin dir}
-caption=" Pavonne:  Version 1.0"
+caption=" Pavonne:  Version ${4:?version}"
 
 source "$(dirname "$0")/../support/testlib.sh"
 testCase=$mode

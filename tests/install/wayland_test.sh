@@ -2,13 +2,13 @@
 # Runs the program on Qt's Wayland platform under a headless Weston of the test's own, and asks
 # the compositor's scene graph whether the main window is there: a mapped top-level view of the
 # program's process with its caption and the program's id.
-#   wayland_test.sh PROGRAM QT_PLUGIN_DIR APP_ID
+#   wayland_test.sh PROGRAM QT_PLUGIN_DIR APP_ID VERSION
 set -uo pipefail
 
 program=${1:?program}
 pluginDir=${2:?Qt plugin dir}
 id=${3:?app id}
-caption=" Pavonne:  Version 1.0"
+caption=" Pavonne:  Version ${4:?version}"
 
 source "$(dirname "$0")/../support/testlib.sh"
 

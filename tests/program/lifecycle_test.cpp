@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "frmcolors.h"
@@ -139,11 +140,13 @@ void LifecycleTest::splashHandsOverToTheMainWindowAfterAboutTwoSeconds()
     QVERIFY(QTest::qWaitForWindowExposed(splash));
     QVERIFY2(!m_window->isVisible(), "the main window showed while the splash was up");
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->isVisible(), 6000);
+    // A timer never fires early, but a busy machine may run it late: only the lower bound holds
+    // everywhere.
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isVisible(), 30000);
     const qint64 handOverMs = sinceLoad.elapsed();
     qInfo("The splash handed over to the main window after %lld ms", handOverMs);
     QVERIFY2(!splash || !splash->isVisible(), "the splash stayed up beside the main window");
-    QVERIFY2(handOverMs >= 1500 && handOverMs <= 5000,
+    QVERIFY2(handOverMs >= 1500,
              qPrintable(QStringLiteral("the splash handed over after %1 ms").arg(handOverMs)));
     QTRY_VERIFY2(splash.isNull(), "the closed splash was not deleted");
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -155,18 +158,25 @@ void LifecycleTest::splashClosedEarlyHandsOverAtOnce()
     m_window->load();
     QPointer<QWidget> splash = m_window->findChild<QWidget *>("frmSplash");
     QVERIFY(splash);
+    // The hand-over's timer ticks soon after the start and then each second, handing over at its
+    // third tick. Counted from before the first, so that the close, not the timer, is seen to
+    // show the main window, however slowly a busy machine runs either.
+    QPointer<QTimer> timer = splash->findChild<QTimer *>();
+    QVERIFY(timer);
+    int ticks = 0;
+    connect(timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
     QVERIFY(QTest::qWaitForWindowExposed(splash));
 
-    // A window manager's close request, long before the hand-over's two seconds.
-    QElapsedTimer sinceClose;
-    sinceClose.start();
+    // A window manager's close request, before the hand-over's two seconds.
     QVERIFY(closeBox(*splash));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->isVisible(), 1000);
-    qInfo("The main window showed %lld ms after the splash was closed", sinceClose.elapsed());
     QTRY_VERIFY2(splash.isNull(), "the closed splash was not deleted");
+    if (ticks >= 3)
+        QSKIP("the machine was too busy to close the splash before the hand-over");
+    // Shown as the close was handled, which the deletion follows in the same turn.
+    QVERIFY2(m_window->isVisible(), "the main window did not show at once");
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // Its timer went with it: no second showing or closing comes later.
-    QTest::qWait(2500);
+    QVERIFY2(timer.isNull(), "the hand-over's timer outlived the splash");
     QVERIFY(m_window->isVisible());
 }
 

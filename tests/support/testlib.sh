@@ -67,10 +67,12 @@ waitFor() {
 
 # Starts an X server of its own (Xvfb) that tells its display number through -displayfd, so
 # that tests run side by side; its log is DIR/xvfb.log. Sets $xvfb (its id, ended at exit) and
-# $xvfbDisplay (":N"); returns 1 when it has not started within 20 s.
+# $xvfbDisplay (":N"); returns 1 when it has not started within 20 s, and skips the test when
+# the machine has no Xvfb.
 xvfb=
 xvfbDisplay=
 startXvfb() {
+    command -v Xvfb >/dev/null || skip "Xvfb is not installed (Debian: xvfb; scripts/dev.sh installs it)"
     mkfifo "$1/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
         3>"$1/display" 2>"$1/xvfb.log" &

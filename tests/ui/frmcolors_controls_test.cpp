@@ -383,7 +383,7 @@ void FrmColorsControlsTest::releasingAThumbHeldStillRewritesTheViews()
 void FrmColorsControlsTest::windowIsFixedWithItsCaptionAndClientArea()
 {
     FrmColors &window = m_window->frmColors();
-    QCOMPARE(window.windowTitle(), QStringLiteral(" Pavonne:  Version 1.0"));
+    QCOMPARE(window.windowTitle(), QStringLiteral(" Pavonne:  Version " PAVONNE_VERSION));
     QCOMPARE(window.centralWidget()->size(), QSize(459, 156));
     // The client area under the menu bar, not the window, stands at its place on the screen.
     QCOMPARE(window.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(174, 176));

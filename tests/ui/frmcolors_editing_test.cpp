@@ -256,9 +256,14 @@ void FrmColorsEditingTest::holdingTheSpaceBarKeepsTheValueWhollySelected()
     QFETCH(QString, control);
     QFETCH(QString, value);
 
-    // The server's own auto-repeat, as a desktop has it on.
+    // The server's own auto-repeat, as a desktop has it on. xdotool holds the key down over a
+    // connection of its own, so the server must have taken the change before it starts.
     const uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
-    xcb_change_keyboard_control(xConnection(), XCB_KB_AUTO_REPEAT_MODE, &on);
+    xcb_generic_error_t *refused = xcb_request_check(
+        xConnection(),
+        xcb_change_keyboard_control_checked(xConnection(), XCB_KB_AUTO_REPEAT_MODE, &on));
+    free(refused);
+    QVERIFY2(!refused, "the X server refused to turn its key repeat on");
 
     QLineEdit *field = m_window->field(qPrintable(control));
     focus(m_window->frmColors(), field);
@@ -269,11 +274,11 @@ void FrmColorsEditingTest::holdingTheSpaceBarKeepsTheValueWhollySelected()
     SpaceCounter counter;
     field->installEventFilter(&counter);
     QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
-    // Well past the delay before a key starts to repeat.
-    QTest::qWait(1500);
+    // Held until the server has repeated it twice, however long a busy machine takes.
+    const bool repeated = QTest::qWaitFor([&counter] { return counter.presses > 2; }, 20000);
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
     QVERIFY(m_barrier->pass(m_window->frmColors()));
-    QVERIFY2(counter.presses > 1, "the X server did not repeat the held key");
+    QVERIFY2(repeated, "the X server did not repeat the held key");
 
     QCOMPARE(field->text(), value);
     QCOMPARE(field->selectedText(), value);

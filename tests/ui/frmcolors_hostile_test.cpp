@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 
 #include "frmcolors.h"
 #include "mixerwindow.h"
@@ -41,6 +42,24 @@ int firstInkColumn(QLabel *box)
             if (qGray(drawn.pixel(x, y)) < 96)
                 return x;
     return -1;
+}
+
+// Where the message's leading blanks end when it reads left to right. The blanks take the
+// script of the letter after them, so a fallback font for that script may make them wider.
+qreal blanksEnd(const QLabel *box)
+{
+    const QString text = box->text();
+    qsizetype firstMark = 0;
+    while (firstMark < text.size() && text.at(firstMark) == QLatin1Char(' '))
+        ++firstMark;
+    QTextLayout layout(text, box->font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return firstMark == 0 ? 0 : line.cursorToX(int(firstMark - 1), QTextLine::Trailing);
 }
 
 enum class Offer { Text, Bytes, Nothing, ImageOnly, HtmlOnly };
@@ -238,16 +257,19 @@ void FrmColorsHostileTest::messagesReadLeftToRightWhateverTheyName()
     retype(field, latin);
     QCOMPARE(m_window->messageStyle(), QStringLiteral("error"));
     const int latinStart = firstInkColumn(m_window->msgBox());
+    const qreal latinBlanks = blanksEnd(m_window->msgBox());
     retype(field, rightToLeft);
     QCOMPARE(m_window->messageStyle(), QStringLiteral("error"));
     QVERIFY(m_window->msgBox()->text().startsWith(QLatin1Char(' ')));
     const int start = firstInkColumn(m_window->msgBox());
+    // Where the Latin message started, moved by what the fonts make of the blanks before it.
+    const int expected = latinStart + qRound(blanksEnd(m_window->msgBox()) - latinBlanks);
     // Glyphs from another font may shift it a little; a reversed sentence moves it a long way.
     const int slack = 2 * m_window->msgBox()->fontMetrics().horizontalAdvance(QLatin1Char(' '));
-    QVERIFY2(qAbs(start - latinStart) <= slack,
+    QVERIFY2(qAbs(start - expected) <= slack,
              qPrintable(QStringLiteral("the message starts at x=%1, not at x=%2 as with %3")
                             .arg(start)
-                            .arg(latinStart)
+                            .arg(expected)
                             .arg(latin)));
 }
 

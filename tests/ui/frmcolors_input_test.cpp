@@ -460,7 +460,12 @@ void FrmColorsInputTest::menusLeaveNothingBehindWhenTheyClose()
             // The first Escape leaves the menu bar lit; the second leaves the menu bar.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         } else if (closing == QLatin1String("click")) {
-            QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(-20, -20));
+            // On the message box: away from the menu and the menu bar whatever their fonts
+            // make of their size, and on no control that would take the focus.
+            const QLabel *away = m_window->msgBox();
+            const QPoint outside = away->mapToGlobal(away->rect().center());
+            QVERIFY(!popup->geometry().contains(outside));
+            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->mapFromGlobal(outside));
         } else {
             QTest::keyClick(popup, Qt::Key_C);
             QCOMPARE(m_window->messageShown(), copyConfirmation);
