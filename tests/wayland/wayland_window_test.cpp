@@ -233,8 +233,11 @@ void WaylandWindowTest::framesOfferOnlyWhatEachWindowAllows()
         QCOMPARE(m_window->windowHandle()->frameMargins(), QMargins());
     if (compositor() == QLatin1String("weston"))
         QSKIP(westonAlt);
-    QDialog *window = showAboutByKeyboard();
+    // Shown by its command: what its frame offers does not depend on the keyboard's focus.
+    m_window->findChild<QAction *>("mAbout")->trigger();
+    QDialog *window = about();
     QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(buttons(window), drawsOwnFrames() ? QStringList({"captionClose"}) : QStringList());
     if (drawsOwnFrames())
         QCOMPARE(window->windowHandle()->frameMargins(), QMargins());
