@@ -19,12 +19,17 @@ struct ClipboardReading {
 class Clipboard {
 public:
     using ReadDone = std::function<void(ClipboardReading)>;
+    using ClaimLost = std::function<void()>;
 
     virtual ~Clipboard() = default;
 
     // Puts the text on the clipboard in place of everything it held, in one step. False when
-    // the clipboard stayed another program's.
-    virtual bool setText(std::string_view text) = 0;
+    // the clipboard stayed another program's. Otherwise the claim is watched for `bound`: when
+    // another program takes the clipboard away before any program has read the text, `lost` runs
+    // once, from the event loop. It never runs once the text was read, the bound has passed, or
+    // a later text was put on the clipboard.
+    virtual bool setText(std::string_view text, std::chrono::milliseconds bound,
+                         ClaimLost lost) = 0;
 
     // Starts reading the clipboard's text and returns without waiting for it. done runs once,
     // possibly before this returns, with the reading: the text's first `characters` characters

@@ -17,6 +17,10 @@ constexpr int spaceKeyCode = 32;
 // waits for a command without losing the thread, and long enough that a busy owner is not
 // mistaken for a stuck one.
 constexpr std::chrono::milliseconds pasteAnswerBound {1000};
+// How long Copy and Cut watch their claim of the clipboard. A program that takes the clipboard
+// back the moment it loses it does so within a few milliseconds; later, a new owner is another
+// program's own Copy.
+constexpr std::chrono::milliseconds claimWatchBound {1000};
 
 constexpr std::array<ColourChannel, 3> channels {ColourChannel::Red, ColourChannel::Green,
                                                  ColourChannel::Blue};
@@ -176,14 +180,15 @@ void MixerController::fieldKeyReleased(const TextField field, const int keyCode,
 
 void MixerController::copyHex(Clipboard &clipboard)
 {
-    if (placeHexOnClipboard(clipboard))
+    if (placeHexOnClipboard(clipboard, false))
         showMessage(m_view, MessageStyle::Notice, MessageText::copied);
 }
 
 void MixerController::cutHex(Clipboard &clipboard)
 {
-    // The field is emptied only once its text is safe on the clipboard.
-    if (!placeHexOnClipboard(clipboard))
+    // The field is emptied only once its text is on the clipboard, and gets it back if the
+    // clipboard is taken away before anyone read it.
+    if (!placeHexOnClipboard(clipboard, true))
         return;
     m_view.setFieldText(TextField::Hex, {});
     showMessage(m_view, MessageStyle::Notice, MessageText::cut);
@@ -219,13 +224,27 @@ void MixerController::pasteAnswered(const std::uint64_t paste, const ClipboardRe
 // In one step: clearing first would leave the clipboard without an owner for a moment, which a
 // bridge to another display system takes. False, with the message shown, when the clipboard stayed
 // another program's.
-bool MixerController::placeHexOnClipboard(Clipboard &clipboard)
+bool MixerController::placeHexOnClipboard(Clipboard &clipboard, const bool cut)
 {
     dropWaitingPaste();
-    if (clipboard.setText(m_view.fieldText(TextField::Hex)))
+    const std::string text = m_view.fieldText(TextField::Hex);
+    const std::uint64_t claim = ++m_claims;
+    if (clipboard.setText(text, claimWatchBound,
+                          [this, claim, cut, text] { claimLost(claim, cut, text); }))
         return true;
     showMessage(m_view, MessageStyle::Error, MessageText::notCopied);
     return false;
+}
+
+// The text never reached another program. A field the user has typed into since keeps what was
+// typed; the message still says the value was not copied.
+void MixerController::claimLost(const std::uint64_t claim, const bool cut, const std::string &text)
+{
+    if (claim != m_claims)
+        return;
+    if (cut && m_view.fieldText(TextField::Hex).empty())
+        m_view.setFieldText(TextField::Hex, text);
+    showMessage(m_view, MessageStyle::Error, MessageText::notCopied);
 }
 
 void MixerController::moveScrollBars(const Rgb &colour)

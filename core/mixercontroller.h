@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "mixerview.h"
 
@@ -40,7 +41,8 @@ public:
     bool pasteWaiting() const { return m_waitingPaste != 0; }
 
 private:
-    bool placeHexOnClipboard(Clipboard &clipboard);
+    bool placeHexOnClipboard(Clipboard &clipboard, bool cut);
+    void claimLost(std::uint64_t claim, bool cut, const std::string &text);
     void pasteAnswered(std::uint64_t paste, const ClipboardReading &reading);
     // A later command or edit wins over a paste still waiting for the clipboard.
     void dropWaitingPaste() { m_waitingPaste = 0; }
@@ -52,4 +54,5 @@ private:
     bool m_fieldsUpdating = false;
     std::uint64_t m_pastes = 0;
     std::uint64_t m_waitingPaste = 0; // the paste whose answer is still awaited; 0 for none
+    std::uint64_t m_claims = 0; // the latest Copy or Cut; only its claim's loss is told
 };

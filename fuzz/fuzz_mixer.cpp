@@ -418,7 +418,7 @@ private:
     void paste(const std::string_view text)
     {
         m_action = {Action::Kind::Paste, {}, {}, 0, {}, text};
-        m_clipboard.setText(text);
+        m_clipboard.setText(text, {}, {});
         const ViewState &before = stateBefore();
         m_controller.pasteHex(m_clipboard);
         const ViewState &after = stateAfter();

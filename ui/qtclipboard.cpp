@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 
 #include "qtconversions.h"
 #include "x11selectionreader.h"
@@ -19,35 +22,145 @@ bool onX11()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// What the X server said of the clipboard's owner right after a claim.
+struct X11Claim {
+    bool ours = false;
+    xcb_window_t owner = XCB_NONE;
+    unsigned int checked = 0; // the request that asked; later events come after the claim
+};
+
 // Qt keeps the timestamp of a claim the X server refused, and with it reports the clipboard as
 // its own; the server's word is whether the owner window was made by this client.
-bool x11ClipboardIsOurs()
+X11Claim x11ClipboardClaim()
 {
     xcb_connection_t *connection = qtXConnection();
     if (!connection)
-        return true;
+        return {true};
     const xcb_atom_t clipboard = internedAtom(connection, "CLIPBOARD");
     if (clipboard == XCB_ATOM_NONE)
-        return false;
-    const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, clipboard), nullptr));
+        return {};
+    const xcb_get_selection_owner_cookie_t asked = xcb_get_selection_owner(connection, clipboard);
+    const XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, asked, nullptr));
     const xcb_setup_t *setup = xcb_get_setup(connection);
-    return owner && owner->owner != XCB_NONE
+    const bool ours = owner && owner->owner != XCB_NONE
         && (owner->owner & ~setup->resource_id_mask) == setup->resource_id_base;
+    return {ours, ours ? owner->owner : xcb_window_t {XCB_NONE}, asked.sequence};
+}
+
+bool x11ClipboardIsOurs()
+{
+    return x11ClipboardClaim().ours;
 }
 
 } // namespace
 
-QtClipboard::QtClipboard() = default;
+// Watches the clipboard claim on Qt's own connection after Copy or Cut. A program that takes the
+// clipboard back the moment it loses it does so after the claim looked good, and its text is then
+// the clipboard's; a request for the text from any program means it got away in time.
+class X11ClaimWatch : public QAbstractNativeEventFilter {
+public:
+    X11ClaimWatch()
+    {
+        m_bound.setSingleShot(true);
+        QObject::connect(&m_bound, &QTimer::timeout, [this] { stop(); });
+    }
+    ~X11ClaimWatch() override { stop(); }
+    X11ClaimWatch(const X11ClaimWatch &) = delete;
+    X11ClaimWatch &operator=(const X11ClaimWatch &) = delete;
+
+    void start(const X11Claim &claim, const std::chrono::milliseconds bound,
+               Clipboard::ClaimLost lost)
+    {
+        stop();
+        xcb_connection_t *connection = qtXConnection();
+        if (!connection || !lost)
+            return;
+        m_clipboard = internedAtom(connection, "CLIPBOARD");
+        m_targets = internedAtom(connection, "TARGETS");
+        m_timestamp = internedAtom(connection, "TIMESTAMP");
+        m_claim = claim;
+        m_lost = std::move(lost);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        m_bound.start(bound);
+    }
+
+    void stop()
+    {
+        m_bound.stop();
+        if (m_lost && QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+        m_lost = nullptr;
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (!m_lost || eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        // Events queued before the owner was checked belong to an earlier claim.
+        if (static_cast<std::int32_t>(event->full_sequence - m_claim.checked) < 0)
+            return false;
+        switch (event->response_type & 0x7F) {
+        case XCB_SELECTION_CLEAR: {
+            const auto *clear = static_cast<const xcb_selection_clear_event_t *>(message);
+            if (clear->selection == m_clipboard && clear->owner == m_claim.owner) {
+                const Clipboard::ClaimLost lost = std::move(m_lost);
+                stop();
+                lost();
+            }
+            break;
+        }
+        case XCB_SELECTION_REQUEST: {
+            const auto *request = static_cast<const xcb_selection_request_event_t *>(message);
+            // Asking what the clipboard holds is not reading it.
+            if (request->selection == m_clipboard && request->owner == m_claim.owner
+                && request->target != m_targets && request->target != m_timestamp)
+                stop();
+            break;
+        }
+        default:
+            break;
+        }
+        // Qt handles every event as before.
+        return false;
+    }
+
+private:
+    QTimer m_bound;
+    X11Claim m_claim;
+    xcb_atom_t m_clipboard = XCB_ATOM_NONE;
+    xcb_atom_t m_targets = XCB_ATOM_NONE;
+    xcb_atom_t m_timestamp = XCB_ATOM_NONE;
+    Clipboard::ClaimLost m_lost;
+};
+
+QtClipboard::QtClipboard()
+{
+    // The reader's connection is made now, not while a Paste waits on a server grabbed by
+    // another client.
+    if (onX11()) {
+        m_x11Reader = std::make_unique<X11SelectionReader>();
+        m_x11ClaimWatch = std::make_unique<X11ClaimWatch>();
+    }
+}
 
 QtClipboard::~QtClipboard() = default;
 
-bool QtClipboard::setText(const std::string_view text)
+bool QtClipboard::setText(const std::string_view text, const std::chrono::milliseconds bound,
+                          ClaimLost lost)
 {
     // Setting a text replaces every format at once; clearing first would leave the clipboard
     // without an owner for a moment, which a bridge to another display system takes.
     QGuiApplication::clipboard()->setText(qString(text));
-    return onX11() ? x11ClipboardIsOurs() : QGuiApplication::clipboard()->ownsClipboard();
+    if (!onX11())
+        return QGuiApplication::clipboard()->ownsClipboard();
+    const X11Claim claim = x11ClipboardClaim();
+    if (claim.ours)
+        m_x11ClaimWatch->start(claim, bound, std::move(lost));
+    else
+        m_x11ClaimWatch->stop();
+    return claim.ours;
 }
 
 void QtClipboard::readText(const std::size_t characters, const std::chrono::milliseconds bound,

@@ -4,6 +4,7 @@
 
 #include "clipboard.h"
 
+class X11ClaimWatch;
 class X11SelectionReader;
 
 // The desktop's clipboard, through Qt, as plain text. On X11 another program's text is read
@@ -15,9 +16,10 @@ public:
     QtClipboard(const QtClipboard &) = delete;
     QtClipboard &operator=(const QtClipboard &) = delete;
 
-    bool setText(std::string_view text) override;
+    bool setText(std::string_view text, std::chrono::milliseconds bound, ClaimLost lost) override;
     void readText(std::size_t characters, std::chrono::milliseconds bound, ReadDone done) override;
 
 private:
     std::unique_ptr<X11SelectionReader> m_x11Reader;
+    std::unique_ptr<X11ClaimWatch> m_x11ClaimWatch;
 };

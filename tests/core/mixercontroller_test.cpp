@@ -581,6 +581,41 @@ TEST_F(Clipboarding, CopyAndCutThatCannotTakeTheClipboardSaySoAndKeepTheField)
     }
 }
 
+// Another program takes the clipboard back before anyone read the value: it is not lost.
+TEST_F(Clipboarding, AClaimTakenAwayBeforeAnyoneReadItIsNotACopy)
+{
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "copy");
+        startAt({10, 20, 30});
+        if (cut)
+            controller.cutHex(clipboard);
+        else
+            controller.copyHex(clipboard);
+        clipboard.takeAway();
+        fieldsRead("10", "20", "30", "0A141E");
+        showsColour({10, 20, 30});
+        showsError(notCopied);
+    }
+}
+
+TEST_F(Clipboarding, ALostClaimKeepsWhatCameAfterIt)
+{
+    startAt({10, 20, 30});
+    controller.cutHex(clipboard);
+    view.type(Hex, "F");
+    clipboard.takeAway();
+    EXPECT_EQ(view.fieldText(Hex), "F") << "typing after Cut is not overwritten";
+    showsError(notCopied);
+
+    startAt({10, 20, 30});
+    controller.cutHex(clipboard);
+    const Clipboard::ClaimLost first = clipboard.claimLost;
+    controller.copyHex(clipboard);
+    first();
+    EXPECT_EQ(view.fieldText(Hex), "") << "only the latest claim is told";
+    EXPECT_EQ(view.messageText(), copied);
+}
+
 TEST_F(Clipboarding, PasteOutcomes)
 {
     const struct {

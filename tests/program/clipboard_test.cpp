@@ -22,6 +22,7 @@ const auto copyConfirmation = QStringLiteral("         Hexidecimal value copied 
 const auto cutConfirmation = QStringLiteral("          Hexidecimal value copied to clipboard.");
 const auto pasteConfirmation = QStringLiteral("   Clipboard contents pasted as hexidecimal value.");
 const auto noAnswer = QStringLiteral("   Clipboard did not answer; nothing was pasted.");
+const auto notCopied = QStringLiteral("   Clipboard kept by another program; not copied.");
 // Paste's bound on the owner's answer, and time enough beyond it for a loaded machine.
 constexpr int answerBoundMs = 1000;
 constexpr int pastBoundMs = answerBoundMs + 4000;
@@ -51,6 +52,11 @@ private slots:
     void pasteFromAStuckOwnerKeepsTheWindowAnsweringAndChangesNothing();
     void pasteFromAnOwnerThatDies_data();
     void pasteFromAnOwnerThatDies();
+    void pasteFromAnOddOwner_data();
+    void pasteFromAnOddOwner();
+    void pasteDropsATransferThatNeverEnds();
+    void copyAndCutAgainstAnOwnerThatTakesTheClipboardBack_data();
+    void copyAndCutAgainstAnOwnerThatTakesTheClipboardBack();
 
 private:
     QLineEdit *field(const char *name) const { return m_window->findChild<QLineEdit *>(name); }
@@ -301,6 +307,99 @@ void ClipboardTest::pasteFromAnOwnerThatDies()
     QCOMPARE(field("txtHex")->text(), hexText);
     QCOMPARE(swatch(), colour);
     QCOMPARE(messageText(), message);
+}
+
+// Owners that answer in odd but possible ways: what they offer is pasted; an owner that offered
+// text and did not deliver it changes nothing.
+void ClipboardTest::pasteFromAnOddOwner_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hexText");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("message");
+
+    const QString text = QStringLiteral("12ab34");
+    const QString pasted = swatchOf(18, 171, 52);
+    const QString unchanged = swatchOf(18, 52, 86);
+    for (const char *way : {"targets-twice", "early-notice", "refuses-utf8", "list-typed-targets",
+                            "long-list", "list-in-bytes"})
+        QTest::newRow(way) << QString::fromLatin1(way) << text << text << pasted << QString();
+    // Latin-1, read as such: the first character is the multiplication sign.
+    QTest::newRow("string-only")
+        << QStringLiteral("string-only") << QStringLiteral("12ab3") << QStringLiteral("\u00d712ab3")
+        << unchanged
+        << QStringLiteral("            '\u00d7' is not a valid hexidecimal character.");
+    for (const char *way : {"delivers-nothing", "missing-property"})
+        QTest::newRow(way) << QString::fromLatin1(way) << text << QStringLiteral("123456")
+                           << unchanged << noAnswer;
+}
+
+void ClipboardTest::pasteFromAnOddOwner()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, hexText);
+    QFETCH(QString, colour);
+    QFETCH(QString, message);
+
+    field("txtHex")->setText(QStringLiteral("123456"));
+    ClipboardPeer odd;
+    QVERIFY2(odd.start({QStringLiteral("odd"), way, text}), "the owner did not take the clipboard");
+
+    trigger("mPaste");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->controller().pasteWaiting(), pastBoundMs);
+    QCOMPARE(field("txtHex")->text(), hexText);
+    QCOMPARE(swatch(), colour);
+    QCOMPARE(messageText(), message);
+}
+
+void ClipboardTest::pasteDropsATransferThatNeverEnds()
+{
+    field("txtHex")->setText(QStringLiteral("123456"));
+    ClipboardPeer endless;
+    QVERIFY2(
+        endless.start({QStringLiteral("odd"), QStringLiteral("endless"), QStringLiteral("12ab34")}),
+        "the owner did not take the clipboard");
+
+    paste();
+    QCOMPARE(field("txtHex")->text(), QStringLiteral("12ab34"));
+    // The rest is waved through for a while, then the transfer is dropped with its window.
+    QTRY_VERIFY_WITH_TIMEOUT(endless.hasLine(), 5 * pastBoundMs);
+    const QByteArray line = endless.readLine();
+    QVERIFY2(line.startsWith("dropped "), line.constData());
+}
+
+// A program that takes the clipboard back the moment it loses it, at once or a little later:
+// the value never reaches it, so Copy says so and Cut gives the field its text back.
+void ClipboardTest::copyAndCutAgainstAnOwnerThatTakesTheClipboardBack_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("delayMs");
+
+    QTest::newRow("Copy, taken back at once") << false << QStringLiteral("0");
+    QTest::newRow("Copy, taken back after 100 ms") << false << QStringLiteral("100");
+    QTest::newRow("Cut, taken back at once") << true << QStringLiteral("0");
+    QTest::newRow("Cut, taken back after 100 ms") << true << QStringLiteral("100");
+}
+
+void ClipboardTest::copyAndCutAgainstAnOwnerThatTakesTheClipboardBack()
+{
+    QFETCH(bool, cut);
+    QFETCH(QString, delayMs);
+
+    field("txtHex")->setText(QStringLiteral("0f"));
+    ClipboardPeer jealous;
+    QVERIFY2(jealous.start({QStringLiteral("jealous"), delayMs, QStringLiteral("peer")}),
+             "the owner did not take the clipboard");
+
+    trigger(cut ? "mCut" : "mCopy");
+    QTRY_COMPARE_WITH_TIMEOUT(messageText(), notCopied, pastBoundMs);
+    QCOMPARE(field("txtHex")->text(), QStringLiteral("0f"));
+    QCOMPARE(swatch(), swatchOf(0, 0, 15));
+    const ProgramRun read = readClipboard();
+    QVERIFY(read.finished && read.exitCode == 0);
+    QCOMPARE(read.output, QByteArray("peer"));
 }
 
 QTEST_MAIN(ClipboardTest)

@@ -8,8 +8,26 @@
 //   clipboardpeer manager               a clipboard manager: takes CLIPBOARD_MANAGER, and when a
 //                                       leaving owner asks it to SAVE_TARGETS, reads the owner's
 //                                       UTF8_STRING, takes CLIPBOARD and serves that text on
+//   clipboardpeer odd WAY TEXT          takes CLIPBOARD and answers for TEXT in one odd but
+//                                       possible way (see the ways below)
+//   clipboardpeer jealous DELAY TEXT    takes CLIPBOARD, serves TEXT, and takes CLIPBOARD back
+//                                       DELAY ms after losing it, without reading what it lost
 // Prints "ready" once it holds its selection, and "saved TEXT" when the manager saves a text.
 // Exits 2 on bad use or no display.
+//
+// The odd ways:
+//   targets-twice         answers TARGETS twice over
+//   early-notice          answers a text request first with a notice that names TARGETS, and
+//                         with the text a moment later
+//   refuses-utf8          lists UTF8_STRING, text/plain;charset=utf-8 and STRING, refuses the first
+//   string-only           lists UTF8_STRING and STRING, refuses UTF8_STRING, gives TEXT as Latin-1
+//   list-typed-targets    gives its list the type TARGETS instead of ATOM
+//   long-list             lists 2000 other forms before UTF8_STRING
+//   list-in-bytes         gives its list as 8-bit data, which names no form
+//   delivers-nothing      lists UTF8_STRING and STRING and refuses both
+//   missing-property      names the property of its answer without writing it
+//   endless               sends UTF8_STRING incrementally and never ends; prints "dropped N" with
+//                         the bytes sent once the requestor window is gone
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +37,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -44,7 +63,9 @@ xcb_atom_t atom(const std::string_view name)
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: clipboardpeer stuck | dying TEXT SIZE CHUNK N | manager\n");
+    std::fprintf(stderr,
+                 "usage: clipboardpeer stuck | dying TEXT SIZE CHUNK N | manager"
+                 " | odd WAY TEXT | jealous DELAY TEXT\n");
     std::exit(2);
 }
 
@@ -105,6 +126,140 @@ void serve(const xcb_selection_request_event_t &request, const std::string &text
         notify(request, property);
     } else {
         notify(request, XCB_NONE);
+    }
+}
+
+void say(const char *line)
+{
+    std::puts(line);
+    std::fflush(stdout);
+}
+
+void writeProperty(const xcb_selection_request_event_t &request, const xcb_atom_t type,
+                   const std::uint8_t format, const std::size_t items, const void *data)
+{
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                        type, format, static_cast<std::uint32_t>(items), data);
+}
+
+void sleepMs(const unsigned long ms)
+{
+    usleep(static_cast<useconds_t>(ms * 1000));
+}
+
+void odd(const std::string_view way, const std::string &text)
+{
+    const xcb_atom_t targets = atom("TARGETS");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    const xcb_atom_t plainUtf8 = atom("text/plain;charset=utf-8");
+    const xcb_atom_t incr = atom("INCR");
+    take(atom("CLIPBOARD"));
+    say("ready");
+
+    std::vector<xcb_atom_t> offered {targets, utf8};
+    if (way == "refuses-utf8")
+        offered = {targets, utf8, plainUtf8, XCB_ATOM_STRING};
+    else if (way == "string-only" || way == "delivers-nothing")
+        offered = {targets, utf8, XCB_ATOM_STRING};
+    else if (way == "long-list")
+        offered.insert(offered.begin() + 1, 2000, XCB_ATOM_INTEGER);
+    const std::string latin1(1, '\xd7');
+
+    xcb_window_t requestor = XCB_NONE;
+    xcb_atom_t property = XCB_NONE;
+    std::size_t sent = 0;
+    while (const Reply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
+        const std::uint8_t type = event->response_type & 0x7F;
+        if (type == XCB_DESTROY_NOTIFY) {
+            if (reinterpret_cast<const xcb_destroy_notify_event_t *>(event.get())->window
+                == requestor) {
+                std::printf("dropped %zu\n", sent);
+                std::fflush(stdout);
+                return;
+            }
+            continue;
+        }
+        if (type == XCB_PROPERTY_NOTIFY) {
+            const auto &change =
+                *reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
+            if (change.window != requestor || change.atom != property
+                || change.state != XCB_PROPERTY_DELETE)
+                continue;
+            // The endless transfer: the text, then z for ever.
+            std::string piece(65536, 'z');
+            if (sent == 0)
+                piece.replace(0, text.size(), text);
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, utf8, 8,
+                                static_cast<std::uint32_t>(piece.size()), piece.data());
+            xcb_flush(connection);
+            sent += piece.size();
+            continue;
+        }
+        if (type != XCB_SELECTION_REQUEST)
+            continue;
+        const auto &request = *reinterpret_cast<const xcb_selection_request_event_t *>(event.get());
+        if (request.target == targets) {
+            if (way == "list-in-bytes") {
+                writeProperty(request, XCB_ATOM_STRING, 8, 7, "TARGETS");
+            } else {
+                writeProperty(request,
+                              way == "list-typed-targets" ? targets : xcb_atom_t {XCB_ATOM_ATOM},
+                              32, offered.size(), offered.data());
+            }
+            notify(request, request.property);
+            if (way == "targets-twice")
+                notify(request, request.property);
+            continue;
+        }
+        const bool refused =
+            (request.target == utf8
+             && (way == "refuses-utf8" || way == "string-only" || way == "delivers-nothing"))
+            || (request.target == XCB_ATOM_STRING && way == "delivers-nothing")
+            || std::ranges::find(offered, request.target) == offered.end();
+        if (refused) {
+            notify(request, XCB_NONE);
+            continue;
+        }
+        if (way == "missing-property") {
+            notify(request, request.property);
+            continue;
+        }
+        if (way == "early-notice") {
+            xcb_selection_request_event_t early = request;
+            early.target = targets;
+            notify(early, request.property);
+            sleepMs(50);
+        }
+        if (way == "endless") {
+            requestor = request.requestor;
+            property = request.property;
+            const std::uint32_t events =
+                XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(connection, requestor, XCB_CW_EVENT_MASK, &events);
+            const std::uint32_t size = 1U << 30;
+            writeProperty(request, incr, 32, 1, &size);
+            notify(request, request.property);
+            continue;
+        }
+        const std::string &given = request.target == XCB_ATOM_STRING ? latin1 + text : text;
+        writeProperty(request, request.target, 8, given.size(), given.data());
+        notify(request, request.property);
+    }
+}
+
+void jealous(const unsigned long delayMs, const std::string &text)
+{
+    const xcb_atom_t clipboard = atom("CLIPBOARD");
+    take(clipboard);
+    say("ready");
+    while (const Reply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
+        const std::uint8_t type = event->response_type & 0x7F;
+        if (type == XCB_SELECTION_CLEAR) {
+            sleepMs(delayMs);
+            take(clipboard);
+        } else if (type == XCB_SELECTION_REQUEST) {
+            serve(*reinterpret_cast<const xcb_selection_request_event_t *>(event.get()), text);
+        }
     }
 }
 
@@ -245,6 +400,10 @@ int main(int argc, char *argv[])
         dying(text, std::strtoul(argv[4], nullptr, 10), std::strtoul(argv[5], nullptr, 10));
     } else if (mode == "manager" && argc == 2)
         manager();
+    else if (mode == "odd" && argc == 4)
+        odd(argv[2], argv[3]);
+    else if (mode == "jealous" && argc == 4)
+        jealous(std::strtoul(argv[2], nullptr, 10), argv[3]);
     else
         usage();
     return 0;

@@ -48,6 +48,9 @@ public:
     // Starts it and waits until it holds its selection. False if it never does.
     bool start(const QStringList &arguments);
     bool isRunning() const { return m_peer.state() != QProcess::NotRunning; }
+    // A line it printed, without its end, once hasLine().
+    bool hasLine() const { return m_peer.canReadLine(); }
+    QByteArray readLine() { return m_peer.readLine().trimmed(); }
 
 private:
     QProcess m_peer;

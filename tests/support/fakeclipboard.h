@@ -12,13 +12,27 @@
 // it; a held read is answered by answer() later, as a real owner does from another process.
 class FakeClipboard : public Clipboard {
 public:
-    bool setText(const std::string_view text) override
+    bool setText(const std::string_view text, const std::chrono::milliseconds bound,
+                 const ClaimLost lost) override
     {
+        claimLost = nullptr;
         if (!takes)
             return false;
         contents = text;
         ++sets;
+        claimBound = bound;
+        claimLost = lost;
         return true;
+    }
+
+    // Another program takes the clipboard away before anyone has read the text.
+    void takeAway()
+    {
+        const ClaimLost lost = std::move(claimLost);
+        claimLost = nullptr;
+        contents = "taken";
+        if (lost)
+            lost();
     }
 
     void readText(const std::size_t characters, const std::chrono::milliseconds bound,
@@ -42,6 +56,8 @@ public:
     // False: the clipboard stays another program's, as when a bridge or a compositor refuses.
     bool takes = true;
     bool holdReads = false;
+    ClaimLost claimLost; // the watch on the last text put, while it lasts
+    std::chrono::milliseconds claimBound {};
     std::vector<ReadDone> held;
     std::size_t askedCharacters = 0;
     std::chrono::milliseconds askedBound {};
