@@ -109,7 +109,7 @@ done
 [ -n "$window" ] || fail "the main window was not mapped within 15 s"
 # Given again until Orca hears it: the splash, going at the same moment, can take the focus along.
 arrived=
-for _ in 1 2 3; do
+for _ in 1 2 3 4 5; do
     xdotool windowfocus --sync "$window" 2>/dev/null
     waitToHear "Red value text." 0 30 && { arrived=yes; break; }
 done
@@ -143,6 +143,8 @@ said=$(saidSince "$at")
 # text must not reach Orca as a second edit.
 at=$(mark)
 press BackSpace
+# On a busy machine Orca may take more than its second of quiet to answer.
+waitToHear "5" "$at" || fail "BackSpace in 25 said nothing"
 said=$(saidSince "$at")
 [ "$(grep -vx 'backspace *' <<<"$said")" = "5" ] || fail "BackSpace in 25 said: $said"
 
