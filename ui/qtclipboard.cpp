@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
@@ -51,6 +52,43 @@ X11Claim x11ClipboardClaim()
 bool x11ClipboardIsOurs()
 {
     return x11ClipboardClaim().ours;
+}
+
+// How long Qt 6.4's Wayland clipboard waits for data before it gives up and returns nothing.
+constexpr qint64 qtWaylandReadWaitMs = 1000;
+
+// Another program's offer on Wayland, read through Qt's clipboard: Qt 6.4 leaves the program no
+// other way to the selection (a second data device of the program's own is refused by Weston and
+// hides the selection from Qt's own under mutter). Qt reads on this thread, whole, and answers an
+// owner that sends nothing within its wait with nothing; so only one form is asked for, and an
+// empty text that took that whole wait is no answer, while one that came at once is an empty text.
+ClipboardReading readQtOffer(const QClipboard &clipboard, const std::size_t bytes)
+{
+    const QMimeData *data = clipboard.mimeData();
+    if (!data)
+        return {true, {}};
+    const QStringList offered = data->formats();
+    static const QStringList utf8Forms {QStringLiteral("text/plain;charset=utf-8"),
+                                        QStringLiteral("UTF8_STRING"),
+                                        QStringLiteral("text/plain")};
+    static const QStringList latin1Forms {QStringLiteral("STRING"), QStringLiteral("TEXT")};
+    const auto firstOffered = [&offered](const QStringList &forms) {
+        const auto found = std::ranges::find_if(
+            forms, [&offered](const QString &form) { return offered.contains(form); });
+        return found == forms.end() ? QString() : *found;
+    };
+    QString form = firstOffered(utf8Forms);
+    const bool latin1 = form.isEmpty();
+    if (latin1)
+        form = firstOffered(latin1Forms);
+    if (form.isEmpty())
+        return {true, {}};
+
+    QElapsedTimer waited;
+    waited.start();
+    const QByteArray text = data->data(form).left(static_cast<qsizetype>(bytes));
+    const bool answered = !text.isEmpty() || waited.elapsed() < qtWaylandReadWaitMs * 9 / 10;
+    return {answered, latin1 ? QString::fromLatin1(text).toStdString() : text.toStdString()};
 }
 
 } // namespace
@@ -168,16 +206,12 @@ void QtClipboard::readText(const std::size_t characters, const std::chrono::mill
 {
     const QClipboard *clipboard = QGuiApplication::clipboard();
     const bool ours = onX11() ? x11ClipboardIsOurs() : clipboard->ownsClipboard();
-    if (!onX11() || ours) {
-        // Qt's Wayland clipboard reads through a pipe and, after a second without data, gives
-        // up and returns nothing: a text that was offered but came out empty is that timeout.
-        const QString text = clipboard->text();
-        const QMimeData *data = clipboard->mimeData();
-        const bool offeredText =
-            data && std::ranges::any_of(data->formats(), [](const QString &format) {
-                return format.startsWith(QLatin1String("text/plain"));
-            });
-        done({!text.isEmpty() || !offeredText || ours, text.toStdString()});
+    if (ours) {
+        done({true, clipboard->text().toStdString()});
+        return;
+    }
+    if (!onX11()) {
+        done(readQtOffer(*clipboard, characters * largestUtf8Character));
         return;
     }
     if (!m_x11Reader)

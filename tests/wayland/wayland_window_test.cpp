@@ -5,16 +5,22 @@
 
 #include <memory>
 
+#include <signal.h>
+
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +135,8 @@ private slots:
     void menusOpenAndCloseByKeyboard();
     void maximiseAndFullScreenLeaveTheWindowAsItIs();
     void splashClosedEarlyHandsOverAtOnce();
+    void pasteFromAnotherProgram_data();
+    void pasteFromAnotherProgram();
     // Last: it ends the application's event loop.
     void closingTheMainWindowWithAboutOpenEndsTheProgram();
 
@@ -391,6 +399,73 @@ void WaylandWindowTest::maximiseAndFullScreenLeaveTheWindowAsItIs()
                      qPrintable(shortcut + " left the window maximised or full screen"));
         QCOMPARE(m_window->size(), size);
     }
+}
+
+void WaylandWindowTest::pasteFromAnotherProgram_data()
+{
+    QTest::addColumn<QByteArray>("copied");
+    QTest::addColumn<bool>("stuck"); // the other program stops before it writes a byte
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("message");
+
+    const QString noAnswer = QStringLiteral("   Clipboard did not answer; nothing was pasted.");
+    // The field held 0A0B0C before each Paste.
+    QTest::newRow("a text, cut to six characters")
+        << QByteArray("FF0000 and more") << false << "FF0000"
+        << "255" << QString();
+    QTest::newRow("an empty text pastes as empty") << QByteArray() << false << ""
+                                                   << "0" << QString();
+    QTest::newRow("an owner that never writes changes nothing")
+        << QByteArray("00FF00") << true << "0A0B0C"
+        << "10" << noAnswer;
+}
+
+void WaylandWindowTest::pasteFromAnotherProgram()
+{
+    QFETCH(QByteArray, copied);
+    QFETCH(bool, stuck);
+    QFETCH(QString, hex);
+    QFETCH(QString, red);
+    QFETCH(QString, message);
+    if (QStandardPaths::findExecutable(QStringLiteral("wl-copy")).isEmpty())
+        QSKIP("wl-copy (wl-clipboard) is not installed");
+
+    showMainWindow();
+    QLineEdit *txtHex = field("txtHex");
+    txtHex->setText(QStringLiteral("0A0B0C"));
+
+    // The other program holds the clipboard for as long as it runs.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    int offers = 0;
+    const QMetaObject::Connection counted =
+        connect(clipboard, &QClipboard::dataChanged, this, [&offers] { ++offers; });
+    QProcess owner;
+    owner.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")});
+    QVERIFY(owner.waitForStarted());
+    owner.write(copied);
+    owner.closeWriteChannel();
+    const auto endOwner = qScopeGuard([&owner] {
+        ::kill(static_cast<pid_t>(owner.processId()), SIGCONT);
+        owner.kill();
+        owner.waitForFinished();
+    });
+    // wl-copy takes the keyboard for a moment; the offer comes when the window has it back.
+    QTRY_VERIFY_WITH_TIMEOUT(offers > 0 && m_window->isActiveWindow() && clipboard->mimeData()
+                                 && clipboard->mimeData()->formats().contains("text/plain"),
+                             10000);
+    disconnect(counted);
+    if (stuck)
+        QCOMPARE(::kill(static_cast<pid_t>(owner.processId()), SIGSTOP), 0);
+
+    QVERIFY(keys(QStringLiteral("ctrl+v")));
+    const auto *msgBox = m_window->findChild<QLabel *>("MsgBox");
+    QTRY_COMPARE_WITH_TIMEOUT(txtHex->text(), hex, 5000);
+    if (!message.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(msgBox->text(), message, 5000);
+    else
+        QTRY_COMPARE(msgBox->text(), message);
+    QCOMPARE(field("txtRed")->text(), red);
 }
 
 void WaylandWindowTest::splashClosedEarlyHandsOverAtOnce()
