@@ -2,8 +2,10 @@
 // repainted and its pixels at the X server: once with the text on this program's own clipboard,
 // and once held by another program (xclip), where it crosses the X server as a selection. Then a
 // sweep of sizes held by xclip, with the time and the resident memory the paste takes at its
-// peak and once it has settled.
-// Run it on a display: tests/support/on-xvfb.sh build/bench/pavonne_paste_bench
+// peak and once it has settled, and the longest the window's thread waits while the owner is
+// stuck. On Wayland the other program is wl-copy.
+// Run it on a display: tests/support/on-xvfb.sh build/bench/pavonne_paste_bench, or natively on
+// Wayland: tests/support/on-wayland.sh mutter build/bench/pavonne_paste_bench
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +15,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <signal.h>
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +32,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -92,10 +97,24 @@ private:
     bool m_painted = false;
 };
 
-// A round trip: every request sent before it, the last frame's pixels among them, is done.
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The program that holds the clipboard for the pastes from another program.
+QString ownerProgram()
+{
+    return onWayland() ? QStringLiteral("wl-copy") : QStringLiteral("xclip");
+}
+
+// A round trip: every request sent before it, the last frame's pixels among them, is done. On
+// Wayland the frame is only committed; the compositor takes it in its own time.
 void syncWithServer()
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
     xcb_connection_t *connection = x11->connection();
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
@@ -137,6 +156,9 @@ public:
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
 
+    // The command alone, for a paste whose answer is waited for elsewhere.
+    void trigger() { m_paste->trigger(); }
+
     void checkPasted(const QString &text) const
     {
         if (m_txtHex->text() != text.left(6).trimmed()) {
@@ -170,20 +192,36 @@ void pasteFromOwnClipboard(benchmark::State &state, PasteBench &bench, const Pas
     }
 }
 
-// Starts another xclip with the file's text and waits until the clipboard is really its own.
-bool handToXclip(const QString &file, const int timeoutMs)
+// Starts another xclip (wl-copy on Wayland) with the file's text and waits until the clipboard
+// is really its own, and on Wayland until the window has the keyboard back from wl-copy. Returns
+// the owner's process id, 0 if it never took the clipboard.
+qint64 handToOtherProgram(const QString &file, const int timeoutMs)
 {
     bool changed = false;
     const auto connection = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed,
                                              [&changed](const QClipboard::Mode mode) {
                                                  changed = changed || mode == QClipboard::Clipboard;
                                              });
-    QProcess::startDetached(
-        QStringLiteral("xclip"),
-        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), file});
-    const bool owned = processEventsUntil([&changed] { return changed; }, timeoutMs);
+    qint64 owner = 0;
+    if (onWayland())
+        QProcess::startDetached(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec wl-copy --foreground < \"$0\""), file}, {},
+            &owner);
+    else
+        QProcess::startDetached(
+            QStringLiteral("xclip"),
+            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), file},
+            {}, &owner);
+    const bool owned = processEventsUntil(
+        [&changed] {
+            // A change may be this program's own last claim, still on its way.
+            return changed && !QGuiApplication::clipboard()->ownsClipboard()
+                && (!onWayland() || QGuiApplication::focusWindow() != nullptr);
+        },
+        timeoutMs);
     QObject::disconnect(connection);
-    return owned;
+    return owned ? owner : 0;
 }
 
 // Each turn another xclip takes the clipboard (the one before exits as it loses it); the paste
@@ -194,8 +232,8 @@ void pasteFromOtherProgram(benchmark::State &state, PasteBench &bench, const Pas
     int turn = 0;
     for (auto _ : state) {
         const int index = turn++ % 2;
-        if (!handToXclip(files.at(index), 5000)) {
-            state.SkipWithError("xclip did not take the clipboard");
+        if (!handToOtherProgram(files.at(index), 5000)) {
+            state.SkipWithError("the other program did not take the clipboard");
             return;
         }
         settle();
@@ -234,8 +272,8 @@ void pasteSweep(benchmark::State &state, PasteBench &bench, const PasteTexts &te
     double settledGrowth = 0;
     for (auto _ : state) {
         const int index = turn++ % 2;
-        if (!handToXclip(files.at(index), 30000)) {
-            state.SkipWithError("xclip did not take the clipboard");
+        if (!handToOtherProgram(files.at(index), 30000)) {
+            state.SkipWithError("the other program did not take the clipboard");
             return;
         }
         settle();
@@ -254,6 +292,70 @@ void pasteSweep(benchmark::State &state, PasteBench &bench, const PasteTexts &te
     // The worst of the repetition's pastes, in KiB.
     state.counters["peakGrowthKiB"] = peakGrowth;
     state.counters["settledGrowthKiB"] = settledGrowth;
+}
+
+// Another program takes the clipboard and never answers: on X11 the tests' clipboardpeer in its
+// stuck mode, on Wayland wl-copy stopped before it writes a byte. Paste then waits for its bound.
+// The longest the window's thread went without running its event loop meanwhile, a 5 ms timer's
+// ticks apart, is what a user typing or a screen reader asking would wait.
+void pasteFromStuckOwner(benchmark::State &state, PasteBench &bench, const QString &file,
+                         const FrmColors &window)
+{
+    double longestWaitMs = 0;
+    for (auto _ : state) {
+        QProcess peer;
+        qint64 owner = 0;
+        if (onWayland()) {
+            owner = handToOtherProgram(file, 5000);
+        } else {
+#ifdef PAVONNE_CLIPBOARDPEER
+            peer.start(QStringLiteral(PAVONNE_CLIPBOARDPEER), {QStringLiteral("stuck")});
+            if (processEventsUntil(
+                    [&peer] {
+                        return peer.readAllStandardOutput().contains("ready")
+                            || peer.state() == QProcess::NotRunning;
+                    },
+                    5000)
+                && peer.state() == QProcess::Running)
+                owner = peer.processId();
+#else
+            state.SkipWithError("built without the tests' clipboardpeer");
+            return;
+#endif
+        }
+        if (!owner) {
+            state.SkipWithError("the other program did not take the clipboard");
+            return;
+        }
+        settle();
+        if (onWayland())
+            ::kill(static_cast<pid_t>(owner), SIGSTOP);
+        QElapsedTimer sinceTick;
+        double longest = 0;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        ticks.start(5);
+        sinceTick.start();
+        const Clock::time_point start = Clock::now();
+        bench.trigger();
+        const bool ended =
+            processEventsUntil([&window] { return !window.controller().pasteWaiting(); }, 5000);
+        longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        ticks.stop();
+        ::kill(static_cast<pid_t>(owner), SIGCONT);
+        ::kill(static_cast<pid_t>(owner), SIGTERM);
+        peer.waitForFinished(1000);
+        if (!ended) {
+            state.SkipWithError("the paste never ended");
+            return;
+        }
+        longestWaitMs = std::max(longestWaitMs, longest);
+    }
+    state.counters["longestWaitMs"] = longestWaitMs;
 }
 
 double percentile95(const std::vector<double> &values)
@@ -290,10 +392,10 @@ int main(int argc, char *argv[])
     returnLargeBuffersToTheSystem();
     benchmark::Initialize(&argc, argv);
     QApplication application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") && !onWayland()) {
         std::fprintf(stderr,
-                     "pavonne_paste_bench: needs an X display; run it with "
-                     "tests/support/on-xvfb.sh\n");
+                     "pavonne_paste_bench: needs an X display or a Wayland compositor; run it with "
+                     "tests/support/on-xvfb.sh or tests/support/on-wayland.sh\n");
         return 1;
     }
 
@@ -348,14 +450,15 @@ int main(int argc, char *argv[])
     asTimedPastes(benchmark::RegisterBenchmark("paste1MB/ownClipboard/error", pasteFromOwnClipboard,
                                                std::ref(bench), std::cref(errorTexts)),
                   100);
-    if (!QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
-        asTimedPastes(benchmark::RegisterBenchmark("paste1MB/xclip/colour", pasteFromOtherProgram,
-                                                   std::ref(bench), std::cref(colourTexts),
-                                                   colourFiles),
+    const std::string owner = ownerProgram().toStdString();
+    if (!QStandardPaths::findExecutable(ownerProgram()).isEmpty()) {
+        asTimedPastes(benchmark::RegisterBenchmark(("paste1MB/" + owner + "/colour").c_str(),
+                                                   pasteFromOtherProgram, std::ref(bench),
+                                                   std::cref(colourTexts), colourFiles),
                       40);
-        asTimedPastes(benchmark::RegisterBenchmark("paste1MB/xclip/error", pasteFromOtherProgram,
-                                                   std::ref(bench), std::cref(errorTexts),
-                                                   errorFiles),
+        asTimedPastes(benchmark::RegisterBenchmark(("paste1MB/" + owner + "/error").c_str(),
+                                                   pasteFromOtherProgram, std::ref(bench),
+                                                   std::cref(errorTexts), errorFiles),
                       40);
         for (const auto &[name, size] : sweepSizes) {
             sweepTexts.push_back({textOfSize(QStringLiteral("1A2B3C"), size),
@@ -365,13 +468,19 @@ int main(int argc, char *argv[])
                  writeFile(QStringLiteral("sweep-%1-2").arg(size), sweepTexts.back().second)});
         }
         for (std::size_t i = 0; i < std::size(sweepSizes); ++i) {
-            const std::string name = std::string("pasteSweep/xclip/") + sweepSizes[i].first;
+            const std::string name = "pasteSweep/" + owner + "/" + sweepSizes[i].first;
             asTimedPastes(benchmark::RegisterBenchmark(name.c_str(), pasteSweep, std::ref(bench),
                                                        std::cref(sweepTexts[i]), sweepFiles[i]),
                           10);
         }
+        asTimedPastes(benchmark::RegisterBenchmark(onWayland() ? "pasteStuckOwner/wl-copy"
+                                                               : "pasteStuckOwner/clipboardpeer",
+                                                   pasteFromStuckOwner, std::ref(bench),
+                                                   colourFiles.first(), std::cref(window)),
+                      5);
     } else {
-        std::fprintf(stderr, "pavonne_paste_bench: no xclip, so no paste from another program\n");
+        std::fprintf(stderr, "pavonne_paste_bench: no %s, so no paste from another program\n",
+                     owner.c_str());
     }
 
     benchmark::RunSpecifiedBenchmarks();
