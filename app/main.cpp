@@ -7,6 +7,7 @@
 #include "frmcolors.h"
 #include "heappolicy.h"
 #include "platformrefusal.h"
+#include "qttranslations.h"
 
 int main(int argc, char *argv[])
 {
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
         QApplication::setApplicationName(QStringLiteral("Pavonne"));
         QApplication::setApplicationVersion(QStringLiteral(PAVONNE_VERSION));
         QApplication::setDesktopFileName(QStringLiteral(PAVONNE_APP_ID));
+        loadQtTranslations();
 
         FrmColors frmColors;
         const ExitSignals exitSignals(*frmColors.findChild<QAction *>(QStringLiteral("mExit")));

@@ -16,6 +16,7 @@ jobs=$(nproc)
 packages=(
     build-essential cmake ninja-build pkg-config  # the toolchain
     qt6-base-dev                                  # the windows (Qt 6 Widgets)
+    qt6-translations-l10n                         # Qt's own texts in the user's language
     libgtest-dev                                  # unit tests
     libbenchmark-dev                              # bench/
     locales                                       # the decimal-comma locale test
