@@ -3,6 +3,7 @@
 #   scripts/dev.sh run    install what is missing, build, start the program
 #   scripts/dev.sh test   install what is missing, build, run every test
 #   scripts/dev.sh build  install what is missing and build
+#   scripts/dev.sh quick  install what is missing, build, run the unit and window tests of build/
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -10,7 +11,8 @@ root=$PWD
 build=$root/build
 asanBuild=$root/build-asan
 fuzzBuild=$root/build-fuzz
-jobs=$(nproc)
+# Fewer on a machine shared with others: PAVONNE_JOBS=8 scripts/dev.sh test
+jobs=${PAVONNE_JOBS:-$(nproc)}
 
 # Each package, and why the project needs it.
 packages=(
@@ -43,6 +45,7 @@ packages=(
     openbox                                       # a window manager for the desktop-like pass
     dbus-x11                                      # a desktop's bus launcher, which no test may set off
     clang libclang-rt-14-dev                      # fuzz/: libFuzzer and its sanitizer runtimes
+    clang-format git                              # the format check of the sources
 )
 
 sudo=()
@@ -84,23 +87,26 @@ desktopTests() {
         ctest --test-dir "$build" --output-on-failure -j "$jobs" -L window
 }
 
+# The three trees are CMakePresets.json's dev, asan and fuzz.
 buildProgram() {
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DPAVONNE_WERROR=ON -DPAVONNE_BENCH=ON >/dev/null
-    cmake --build "$build" -j "$jobs"
+    cmake --preset dev >/dev/null
+    cmake --build --preset dev -j "$jobs"
 }
 
 buildSanitized() {
-    cmake -S "$root" -B "$asanBuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAVONNE_WERROR=ON \
-        -DPAVONNE_GUI=OFF -DPAVONNE_BENCH=OFF -DPAVONNE_SANITIZE=ON >/dev/null
-    cmake --build "$asanBuild" -j "$jobs"
+    cmake --preset asan >/dev/null
+    cmake --build --preset asan -j "$jobs"
+}
+
+# The code as .clang-format has it; a file that differs fails the test command.
+checkFormat() {
+    git -C "$root" ls-files -z '*.cpp' '*.h' | (cd "$root" && xargs -0 clang-format --dry-run --Werror)
 }
 
 # libFuzzer comes with clang only, so the fuzz targets get a build tree of their own.
 buildFuzz() {
-    CC=clang CXX=clang++ cmake -S "$root" -B "$fuzzBuild" -G Ninja -DPAVONNE_WERROR=ON \
-        -DPAVONNE_GUI=OFF -DPAVONNE_BENCH=OFF -DPAVONNE_FUZZ=ON >/dev/null
-    cmake --build "$fuzzBuild" -j "$jobs" --target pavonne_fuzz
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz -j "$jobs"
 }
 
 command=${1:-}
@@ -116,6 +122,8 @@ run)
     ;;
 test)
     installMissing
+    echo "== Format"
+    checkFormat
     buildProgram
     buildSanitized
     buildFuzz
@@ -135,8 +143,13 @@ build)
     installMissing
     buildProgram
     ;;
+quick)
+    installMissing
+    buildProgram
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" -L '^(unit|window)$'
+    ;;
 *)
-    echo "usage: $0 run|test|build" >&2
+    echo "usage: $0 run|test|build|quick" >&2
     exit 2
     ;;
 esac

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,12 @@ struct DecimalCase {
     Rgb colour;
     std::string error; // empty: the line is cleared
 };
+
+// Names the row in test listings and failures, instead of the case's bytes.
+void PrintTo(const DecimalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // Each case starts from red 10, green 20, blue 30, then puts the start texts in the fields one by
 // one as typing would, then types into the own field.

@@ -23,33 +23,44 @@
 
 namespace {
 
-// The entries of the context menu a right click on the field opens, without their shortcuts;
-// read while it is up, then closed. Empty when no menu came.
+// Records the entries of the first menu that shows, without their shortcuts, and closes it.
+class MenuReader : public QObject {
+public:
+    QStringList entries;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *menu = qobject_cast<QMenu *>(watched);
+        if (menu && event->type() == QEvent::Show && entries.isEmpty()) {
+            for (const QAction *action : menu->actions())
+                if (!action->isSeparator())
+                    entries << action->text().section(QLatin1Char('\t'), 0, 0);
+            QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+// The entries of the context menu a right click on the field opens; empty when no menu came.
 QStringList contextMenuEntries(const QLineEdit *field)
 {
-    QStringList entries;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&entries] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (const QAction *action : menu->actions())
-            if (!action->isSeparator())
-                entries << action->text().section(QLatin1Char('\t'), 0, 0);
-        menu->close();
-    });
-    watcher.start(20);
-    // xdotool takes the screen's own pixels.
+    MenuReader reader;
+    qApp->installEventFilter(&reader);
+    // xdotool takes the screen's own pixels. The server handles the move before the click, so
+    // no --sync, which waits for ever where the pointer is already there.
     const QPoint at = field->mapToGlobal(field->rect().center()) * field->devicePixelRatioF();
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("3")});
+                  {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                   QStringLiteral("click"), QStringLiteral("3")});
     if (!xdotool.waitForFinished(20000) || xdotool.exitCode() != 0)
         return {};
-    if (!QTest::qWaitFor([&entries] { return !entries.isEmpty(); }, 10000))
+    if (!QTest::qWaitFor([&reader] { return !reader.entries.isEmpty(); }, 10000))
         return {};
-    return entries;
+    if (!QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }))
+        return {};
+    return reader.entries;
 }
 
 } // namespace
