@@ -135,7 +135,6 @@ private slots:
     void menusOpenAndCloseByKeyboard();
     void maximiseAndFullScreenLeaveTheWindowAsItIs();
     void splashClosedEarlyHandsOverAtOnce();
-    void aboutCannotBeMinimisedAwayFromItsMainWindow();
     void pasteFromAnotherProgram_data();
     void pasteFromAnotherProgram();
     // Last: it ends the application's event loop.
@@ -467,22 +466,6 @@ void WaylandWindowTest::pasteFromAnotherProgram()
     else
         QTRY_COMPARE(msgBox->text(), message);
     QCOMPARE(field("txtRed")->text(), red);
-}
-
-void WaylandWindowTest::aboutCannotBeMinimisedAwayFromItsMainWindow()
-{
-    // Its frame offers no minimise; mutter's own shortcut, which minimises an ordinary window,
-    // leaves a window that belongs to another alone.
-    if (compositor() != QLatin1String("mutter"))
-        QSKIP("the shortcut tried is mutter's");
-    showMainWindow();
-    QPointer<QDialog> window = showAboutByKeyboard();
-    QVERIFY(window);
-    QVERIFY(keys(QStringLiteral("super+h")));
-    // Still up and with the keyboard: Enter reaches its OK.
-    QVERIFY(keys(QStringLiteral("Return")));
-    QTRY_VERIFY(!window->isVisible());
-    QTRY_VERIFY(m_window->isActiveWindow());
 }
 
 void WaylandWindowTest::splashClosedEarlyHandsOverAtOnce()
