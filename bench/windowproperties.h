@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <vector>
 
 #include <xcb/xcb.h>
+
+#include "xcbcore.h"
 
 // What the probes read of a top-level window on plain xcb: the process that owns it and whether
 // it is a normal window, from the properties Qt sets on each of its windows.
@@ -34,28 +34,18 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char *name) const
-    {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            m_connection,
-            xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
-        std::free(reply);
-        return result;
-    }
+    xcb_atom_t atom(const char *name) const { return internedAtom(m_connection, name); }
 
     std::vector<uint32_t> property(const xcb_window_t window, const xcb_atom_t name,
                                    const xcb_atom_t type) const
     {
         std::vector<uint32_t> values;
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 64), nullptr);
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 64), nullptr));
         if (reply && reply->format == 32) {
-            const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply));
-            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+            const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+            values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
         }
-        std::free(reply);
         return values;
     }
 

@@ -42,23 +42,16 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-namespace {
+#include "xcbcore.h"
 
-struct FreeDeleter {
-    void operator()(void *pointer) const { std::free(pointer); }
-};
-template<typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+namespace {
 
 xcb_connection_t *connection = nullptr;
 xcb_window_t window = XCB_NONE;
 
 xcb_atom_t atom(const std::string_view name)
 {
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
+    return internedAtom(connection, name);
 }
 
 [[noreturn]] void usage()
@@ -76,7 +69,7 @@ xcb_timestamp_t serverTime()
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, property, XCB_ATOM_STRING, 8, 0,
                         nullptr);
     xcb_flush(connection);
-    while (const Reply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
+    while (const XcbReply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
         if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY)
             return reinterpret_cast<const xcb_property_notify_event_t *>(event.get())->time;
     }
@@ -86,7 +79,7 @@ xcb_timestamp_t serverTime()
 void take(const xcb_atom_t selection)
 {
     xcb_set_selection_owner(connection, window, selection, serverTime());
-    const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+    const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
         connection, xcb_get_selection_owner(connection, selection), nullptr));
     if (!owner || owner->owner != window) {
         std::fprintf(stderr, "clipboardpeer: could not take the selection\n");
@@ -168,7 +161,7 @@ void odd(const std::string_view way, const std::string &text)
     xcb_window_t requestor = XCB_NONE;
     xcb_atom_t property = XCB_NONE;
     std::size_t sent = 0;
-    while (const Reply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
+    while (const XcbReply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
         const std::uint8_t type = event->response_type & 0x7F;
         if (type == XCB_DESTROY_NOTIFY) {
             if (reinterpret_cast<const xcb_destroy_notify_event_t *>(event.get())->window
@@ -252,7 +245,7 @@ void jealous(const unsigned long delayMs, const std::string &text)
     const xcb_atom_t clipboard = atom("CLIPBOARD");
     take(clipboard);
     say("ready");
-    while (const Reply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
+    while (const XcbReply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
         const std::uint8_t type = event->response_type & 0x7F;
         if (type == XCB_SELECTION_CLEAR) {
             sleepMs(delayMs);
@@ -268,7 +261,7 @@ void stuck()
     take(atom("CLIPBOARD"));
     std::puts("ready");
     std::fflush(stdout);
-    while (const Reply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) { }
+    while (const XcbReply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) { }
 }
 
 void dying(const std::string &text, const std::size_t chunk, const std::size_t dieAfter)
@@ -282,7 +275,7 @@ void dying(const std::string &text, const std::size_t chunk, const std::size_t d
     xcb_window_t requestor = XCB_NONE;
     xcb_atom_t property = XCB_NONE;
     std::size_t sent = 0;
-    while (const Reply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
+    while (const XcbReply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
         const std::uint8_t type = event->response_type & 0x7F;
         if (type == XCB_SELECTION_REQUEST) {
             const auto &request =
@@ -331,7 +324,7 @@ void manager()
     std::string text;
     bool serving = false;
     xcb_selection_request_event_t saveRequest {};
-    while (const Reply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
+    while (const XcbReply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
         const std::uint8_t type = event->response_type & 0x7F;
         if (type == XCB_SELECTION_REQUEST) {
             const auto &request =
@@ -353,7 +346,7 @@ void manager()
                 notify(saveRequest, XCB_NONE);
                 continue;
             }
-            const Reply<xcb_get_property_reply_t> value(
+            const XcbReply<xcb_get_property_reply_t> value(
                 xcb_get_property_reply(connection,
                                        xcb_get_property(connection, 1, window, saved,
                                                         XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),

@@ -15,31 +15,15 @@
 
 #include <xcb/xcb.h>
 
+#include "xcbcore.h"
+
 namespace {
 
-struct FreeDeleter {
-    void operator()(void *pointer) const { std::free(pointer); }
-};
-template<typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-struct ConnectionDeleter {
-    void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
-};
-
-xcb_atom_t internAtom(xcb_connection_t *connection, const std::string_view name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
-}
-
 // The window's WM_PROTOCOLS; no reply when there is no such window.
-Reply<xcb_get_property_reply_t>
+XcbReply<xcb_get_property_reply_t>
 windowProtocols(xcb_connection_t *connection, const xcb_window_t window, const xcb_atom_t protocols)
 {
-    return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(
+    return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, protocols, XCB_ATOM_ATOM, 0, 64),
         nullptr));
 }
@@ -73,16 +57,15 @@ int main(int argc, char *argv[])
     }
     const auto window = static_cast<xcb_window_t>(id);
 
-    const std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection(
-        xcb_connect(nullptr, nullptr));
+    const XcbConnection connection(xcb_connect(nullptr, nullptr));
     if (xcb_connection_has_error(connection.get())) {
         std::fprintf(stderr, "closewindow: cannot open the display\n");
         return 2;
     }
 
-    const xcb_atom_t protocols = internAtom(connection.get(), "WM_PROTOCOLS");
-    const xcb_atom_t deleteWindow = internAtom(connection.get(), "WM_DELETE_WINDOW");
-    const Reply<xcb_get_property_reply_t> property =
+    const xcb_atom_t protocols = internedAtom(connection.get(), "WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = internedAtom(connection.get(), "WM_DELETE_WINDOW");
+    const XcbReply<xcb_get_property_reply_t> property =
         windowProtocols(connection.get(), window, protocols);
     if (!property) {
         std::fprintf(stderr, "closewindow: no window 0x%x\n", window);
@@ -105,7 +88,8 @@ int main(int argc, char *argv[])
         xcb_send_event_checked(connection.get(), 0, window, XCB_EVENT_MASK_NO_EVENT,
                                reinterpret_cast<const char *>(&message));
     // Checked, so that the message is known to have reached the server before this exits.
-    if (const Reply<xcb_generic_error_t> error(xcb_request_check(connection.get(), sent)); error) {
+    if (const XcbReply<xcb_generic_error_t> error(xcb_request_check(connection.get(), sent));
+        error) {
         std::fprintf(stderr, "closewindow: sending failed with X error %d\n", error->error_code);
         return 2;
     }

@@ -13,25 +13,9 @@
 
 #include <xcb/xcb.h>
 
+#include "xcbcore.h"
+
 namespace {
-
-struct FreeDeleter {
-    void operator()(void *pointer) const { std::free(pointer); }
-};
-template<typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-struct ConnectionDeleter {
-    void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
-};
-
-xcb_atom_t internAtom(xcb_connection_t *connection, const std::string_view name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
-}
 
 constexpr std::uint32_t stateAdd = 1;
 constexpr std::uint32_t sourceApplication = 1;
@@ -52,8 +36,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    const std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection(
-        xcb_connect(nullptr, nullptr));
+    const XcbConnection connection(xcb_connect(nullptr, nullptr));
     if (xcb_connection_has_error(connection.get())) {
         std::fprintf(stderr, "wmstate: cannot open the display\n");
         return 2;
@@ -65,20 +48,21 @@ int main(int argc, char *argv[])
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = static_cast<xcb_window_t>(id);
-    message.type = internAtom(connection.get(), "_NET_WM_STATE");
+    message.type = internedAtom(connection.get(), "_NET_WM_STATE");
     message.data.data32[0] = stateAdd;
     if (state == "fullscreen") {
-        message.data.data32[1] = internAtom(connection.get(), "_NET_WM_STATE_FULLSCREEN");
+        message.data.data32[1] = internedAtom(connection.get(), "_NET_WM_STATE_FULLSCREEN");
     } else {
-        message.data.data32[1] = internAtom(connection.get(), "_NET_WM_STATE_MAXIMIZED_HORZ");
-        message.data.data32[2] = internAtom(connection.get(), "_NET_WM_STATE_MAXIMIZED_VERT");
+        message.data.data32[1] = internedAtom(connection.get(), "_NET_WM_STATE_MAXIMIZED_HORZ");
+        message.data.data32[2] = internedAtom(connection.get(), "_NET_WM_STATE_MAXIMIZED_VERT");
     }
     message.data.data32[3] = sourceApplication;
     const xcb_void_cookie_t sent = xcb_send_event_checked(connection.get(), 0, root,
                                                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
                                                               | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                                                           reinterpret_cast<const char *>(&message));
-    if (const Reply<xcb_generic_error_t> error(xcb_request_check(connection.get(), sent)); error) {
+    if (const XcbReply<xcb_generic_error_t> error(xcb_request_check(connection.get(), sent));
+        error) {
         std::fprintf(stderr, "wmstate: sending failed with X error %d\n", error->error_code);
         return 2;
     }

@@ -20,6 +20,8 @@
 
 #include <xcb/xcb.h>
 
+#include "xcbcore.h"
+
 #include "frmcolors.h"
 #include "mixerwindow.h"
 
@@ -32,12 +34,7 @@ xcb_connection_t *xConnection()
 
 xcb_atom_t internedAtom(const char *name)
 {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        xConnection(),
-        xcb_intern_atom(xConnection(), false, static_cast<uint16_t>(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
+    return internedAtom(xConnection(), name);
 }
 
 // A message this process sends itself through the X server. The server handles requests in

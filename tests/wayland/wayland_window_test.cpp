@@ -29,6 +29,8 @@
 
 #include <xcb/xcb.h>
 
+#include "xcbcore.h"
+
 #include "frmcolors.h"
 #include "windowframe.h"
 
