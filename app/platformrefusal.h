@@ -3,8 +3,10 @@
 // Qt ends a program that cannot open its platform (no display, a display with no server behind
 // it, an unknown QT_QPA_PLATFORM) with an abort, a core file and the advice to reinstall. While
 // this guard lives, Qt's messages are held back; if the platform fails, the program instead ends
-// with status 1 and one line saying what is missing and what to do. Messages of a start that
-// succeeds are passed on when the guard goes.
+// with status 1 and one line saying what is missing and what to do, decided from what the program
+// finds out itself (the platforms Qt was to try, the plugins installed, whether the X server or
+// the compositor can be reached), never from Qt's wording. Messages of a start that succeeds are
+// passed on when the guard goes.
 class PlatformRefusal {
 public:
     explicit PlatformRefusal(const char *programName);
