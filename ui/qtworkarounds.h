@@ -9,10 +9,12 @@ class QString;
 class QWidget;
 
 // Faults of Qt 6.4 that the program works around, each in one place so that it can go when Qt no
-// longer needs it.
+// longer needs it. Each was seen with Qt 6.4.2 (Debian 12) and names the test that shows it: on a
+// newer Qt, take the workaround out, and if that test still passes, leave it out.
 
 // Qt steers Left and Right by the inverted controls that QScrollBar turns on for the wheel and
 // Page Up, so on a horizontal bar the arrow keys ran against their arrows.
+// Shown by scrollBarMovesByPageInTheTroughAndByOneOnArrows (tests/ui/frmcolors_controls_test.cpp).
 class ChannelScrollBar : public QScrollBar {
 public:
     explicit ChannelScrollBar(QWidget *parent);
@@ -25,6 +27,7 @@ protected:
 // menu bar does (a tap of Alt, a menu's access key, Escape out of a menu). A look at the menus by
 // keyboard then left the value unselected, and the next key was added to it instead of replacing
 // it. The field takes the menu bar's turn with the focus as a popup's.
+// Shown by aLookAtTheMenusLeavesTheFieldAsItWas (tests/ui/frmcolors_editing_test.cpp).
 class FieldLineEdit : public QLineEdit {
 public:
     explicit FieldLineEdit(QWidget *parent);
@@ -37,10 +40,12 @@ protected:
 // another window becomes active. A menu closed by a key or a click destroys its native window
 // instead, which drops the focus without that disconnect; the menu itself lives on, so every
 // opening would leave one more connection behind. The menu this adds drops it once it hides.
+// Shown by menusLeaveNothingBehindWhenTheyClose (tests/ui/frmcolors_input_test.cpp).
 QMenu *addMenu(QMenuBar *menuBar, const QString &title);
 
 // Under X11 a held key repeats as pairs of a release and a press. Qt tells a repeat's release from
 // the real one only when the press behind it has already reached its queue, so now and then a held
 // space bar would select a field's text in the middle of the repeat and the next blank would
 // replace it. With detectable auto-repeat the server sends the repeated presses alone.
+// Shown by holdingTheSpaceBarKeepsTheValueWhollySelected (tests/ui/frmcolors_editing_test.cpp).
 void requestDetectableAutoRepeat();

@@ -6,8 +6,9 @@
 class QToolButton;
 
 // Whether the program draws its windows' frames itself: on a Wayland compositor that leaves the
-// frame to the client (GNOME's mutter, Weston). Qt's own frame there offers maximise on every
-// window, fixed or not, and minimise on modal ones; the program's offers what each window allows.
+// frame to the client (GNOME's mutter, Weston). Qt's own frame there (Qt 6.4.2) offers maximise on
+// every window, fixed or not, and minimise on About; the program's offers what each window allows.
+// Shown by framesOfferOnlyWhatEachWindowAllows (tests/wayland/wayland_window_test.cpp).
 bool drawsOwnFrames();
 
 // The caption bar the program draws where the compositor draws none: the window's icon and
