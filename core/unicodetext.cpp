@@ -3,23 +3,31 @@
 #include <array>
 
 #include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace {
 
 constexpr char32_t replacementCharacter = 0xFFFD;
 
-bool isContinuation(const unsigned char byte)
+// Shown inside a message these would be invisible, break the line or reorder the words around it:
+// control characters, formatting characters (zero-width spaces and joiners, direction marks and
+// overrides, the byte order mark, tags), line and paragraph separators, and the code points Unicode
+// reserves to be ignored when shown. Variation selectors are ignorable too, but belong to the
+// emoji and letters before them, which are left as they are.
+bool isInvisible(const char32_t c)
 {
-    return (byte & 0xC0u) == 0x80u;
-}
-
-// Zero-width and direction-changing characters: shown inside a message they would be invisible
-// or would reorder the words around them.
-bool isInvisibleFormat(const char32_t c)
-{
-    return c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F)
-        || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF
-        || (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F);
+    const auto codePoint = static_cast<UChar32>(c);
+    switch (u_charType(codePoint)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+        return true;
+    case U_UNASSIGNED:
+        return u_hasBinaryProperty(codePoint, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+    default:
+        return false;
+    }
 }
 
 std::string codePointName(const char32_t c)
@@ -43,41 +51,14 @@ Utf8Character characterAt(const std::string_view text, const std::size_t offset)
 {
     if (offset >= text.size())
         return {};
-    const auto lead = static_cast<unsigned char>(text[offset]);
-    if (lead < 0x80u)
-        return {lead, 1, true};
-
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0u) == 0xC0u) {
-        length = 2;
-        codePoint = lead & 0x1Fu;
-        smallest = 0x80;
-    } else if ((lead & 0xF0u) == 0xE0u) {
-        length = 3;
-        codePoint = lead & 0x0Fu;
-        smallest = 0x800;
-    } else if ((lead & 0xF8u) == 0xF0u) {
-        length = 4;
-        codePoint = lead & 0x07u;
-        smallest = 0x10000;
-    } else {
+    // ICU takes the longest ill-formed piece as one; here each of its bytes counts alone, so that
+    // what follows a stray byte is read as it would be without it.
+    std::size_t next = offset;
+    UChar32 codePoint = 0;
+    U8_NEXT(reinterpret_cast<const std::uint8_t *>(text.data()), next, text.size(), codePoint);
+    if (codePoint < 0)
         return {replacementCharacter, 1, false};
-    }
-    if (text.size() - offset < length)
-        return {replacementCharacter, 1, false};
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[offset + i]);
-        if (!isContinuation(byte))
-            return {replacementCharacter, 1, false};
-        codePoint = codePoint << 6 | (byte & 0x3Fu);
-    }
-    // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not characters.
-    if (codePoint < smallest || (codePoint >= 0xD800 && codePoint <= 0xDFFF)
-        || codePoint > 0x10FFFF)
-        return {replacementCharacter, 1, false};
-    return {codePoint, length, true};
+    return {static_cast<char32_t>(codePoint), next - offset, true};
 }
 
 std::size_t characterCount(const std::string_view text)
@@ -96,27 +77,14 @@ std::string_view leadingCharacters(const std::string_view text, const std::size_
     return text.substr(0, offset);
 }
 
-std::string utf8Encoded(char32_t codePoint)
+std::string utf8Encoded(const char32_t codePoint)
 {
-    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        codePoint = replacementCharacter;
-    std::string bytes;
-    if (codePoint < 0x80) {
-        bytes += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        bytes += static_cast<char>(0xC0 | codePoint >> 6);
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        bytes += static_cast<char>(0xE0 | codePoint >> 12);
-        bytes += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | codePoint >> 18);
-        bytes += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    return bytes;
+    const bool character = codePoint <= 0x10FFFF && !U_IS_SURROGATE(codePoint);
+    const auto value = static_cast<UChar32>(character ? codePoint : replacementCharacter);
+    std::array<std::uint8_t, U8_MAX_LENGTH> bytes {};
+    std::size_t length = 0;
+    U8_APPEND_UNSAFE(bytes.data(), length, value);
+    return {reinterpret_cast<const char *>(bytes.data()), length};
 }
 
 char32_t upperCased(const char32_t codePoint)
@@ -132,7 +100,7 @@ std::string visibleText(const std::string_view text)
     for (std::size_t offset = 0; offset < text.size();) {
         const Utf8Character character = characterAt(text, offset);
         const char32_t c = character.codePoint;
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || isInvisibleFormat(c))
+        if (character.valid && isInvisible(c))
             shown += codePointName(c);
         else if (!character.valid)
             shown += utf8Encoded(replacementCharacter);

@@ -69,6 +69,14 @@ TEST(UnicodeText, VisibleTextNamesWhatWouldOtherwiseBeInvisibleOrReorderTheLine)
         {"\xC2\x85", "<U+0085>"}, // next line
         {"\xD7\x90", "\xD7\x90"}, // Hebrew alef is ordinary text
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, // so is an emoji
+        // and one with its emoji-style variation selector, which belongs to it
+        {"\xE2\x9D\xA4\xEF\xB8\x8F", "\xE2\x9D\xA4\xEF\xB8\x8F"},
+        {"\xE2\x80\xA8", "<U+2028>"}, // line separator
+        {"\xE2\x81\xA5", "<U+2065>"}, // reserved to be ignored when shown
+        {"\xD8\x80"
+         "5",
+         "<U+0600>5"}, // Arabic number sign, a formatting character
+        {"\xF0\x9D\x85\xB3", "<U+1D173>"}, // musical symbol begin beam, formatting too
         {"<b>", "<b>"},
         {"1\xFF", "1\xEF\xBF\xBD"},
     };
