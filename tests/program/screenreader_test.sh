@@ -14,6 +14,10 @@ source "$(dirname "$0")/../support/testlib.sh"
 showOnFailure() {
     echo "Orca said:" >&2
     spoken | sed 's/^/    /' >&2
+    # What Orca last took in, to tell a key that never came from an Orca that stopped listening.
+    echo "The end of Orca's log:" >&2
+    grep -E "KEYBOARD EVENT|INPUT EVENT|EVENT MANAGER|ERROR|Traceback" "$log" 2>/dev/null | tail -n 15 \
+        | cut -c1-160 | sed 's/^/    /' >&2
 }
 
 command -v orca >/dev/null || skip "orca is not installed"

@@ -84,9 +84,18 @@ startXvfb() {
 }
 
 # Prints the id of the first mapped top-level window of process PID whose title holds NAME,
-# waiting up to SECONDS for one: mappedWindow SECONDS PID NAME
+# waiting up to SECONDS for one: mappedWindow SECONDS PID NAME. Asked again until it answers:
+# xdotool gives up when a window it looks at goes away meanwhile, as the splash does at the
+# hand-over.
 mappedWindow() {
-    timeout "$1" xdotool search --all --sync --onlyvisible --pid "$2" --name "$3" | head -n 1
+    local tries=$(($1 * 20)) found
+    while [ "$tries" -gt 0 ]; do
+        found=$(xdotool search --all --onlyvisible --pid "$2" --name "$3" 2>/dev/null | head -n 1)
+        [ -n "$found" ] && echo "$found" && return 0
+        tries=$((tries - 1))
+        sleep 0.05
+    done
+    return 1
 }
 
 # Starts PROGRAM with its standard error to LOG, as $pid, and gives its main window, once mapped
