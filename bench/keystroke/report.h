@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver.h"
+
+// The figures of every key: each key to the log file when one is asked for, and the table of
+// every row of the cases, in rowOrder, with the bare floor's row first.
+void report(const Options &options, const std::vector<Subject> &subjects,
+            const std::vector<KeyResult> &results, const std::string &floorRow,
+            const std::vector<std::string> &rowOrder);
