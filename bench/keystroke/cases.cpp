@@ -4,34 +4,54 @@
 
 #include "xserver.h"
 
-const std::vector<Control> mixerControls {
-    {"txtRed", {8, 16, 57, 19}},         {"txtGreen", {8, 56, 57, 19}},
-    {"txtBlue", {8, 96, 57, 19}},        {"txtHex", {72, 128, 50, 19}},
-    {"scrollRed", {72, 16, 209, 17}},    {"scrollGreen", {72, 56, 209, 17}},
-    {"scrollBlue", {72, 96, 209, 17}},   {"labelRed", {72, 1, 73, 13}},
-    {"labelGreen", {72, 40, 73, 16}},    {"lableBlue", {72, 80, 73, 16}},
-    {"labelHexValue", {8, 130, 60, 13}}, {"labelMsg", {123, 128, 69, 19}},
-    {"MsgBox", {192, 128, 257, 19}},     {"shapeCircle", {296, 17, 153, 95}},
+// The program names its controls for screen readers; the same-work floor leaves its fields, bars
+// and swatch unnamed, in the program's order. "Message:" grows to the left when it turns bold.
+const std::vector<ControlQuery> mixerQuery {
+    {"txtRed", "text", "Red value", 0},
+    {"txtGreen", "text", "Green value", 1},
+    {"txtBlue", "text", "Blue value", 2},
+    {"txtHex", "text", "Hex value", 3},
+    {"scrollRed", "scroll bar", "Red", 0},
+    {"scrollGreen", "scroll bar", "Green", 1},
+    {"scrollBlue", "scroll bar", "Blue", 2},
+    {"labelRed", "label", "Red", 0},
+    {"labelGreen", "label", "Green", 0},
+    {"lableBlue", "label", "Blue", 0},
+    {"labelHexValue", "label", "Hex  Value:", 0},
+    {"labelMsg", "label", "Message:", 0},
+    {"MsgBox", "label", "", 0},
+    {"shapeCircle", "filler", "Colour swatch", 0},
 };
-const std::vector<Control> floorControls {
-    {"lineEdit1", {8, 8, 57, 19}},
-    {"lineEdit2", {8, 44, 57, 19}},
-    {"lineEdit3", {8, 80, 57, 19}},
-    {"lineEdit4", {8, 116, 57, 19}},
+// bench/floor: four unnamed line edits down the left.
+const std::vector<ControlQuery> floorQuery {
+    {"lineEdit1", "text", "", 0},
+    {"lineEdit2", "text", "", 1},
+    {"lineEdit3", "text", "", 2},
+    {"lineEdit4", "text", "", 3},
 };
 
 CaseTable caseTable(Bench &bench)
 {
-    // Where the cases click, in the client area.
-    constexpr int redFieldX = 8 + 28, redFieldY = 16 + 9;
-    constexpr int hexFieldX = 72 + 25, hexFieldY = 128 + 9;
-    constexpr int leftArrowX = 72 + 6, scrollY = 16 + 8;
-    // At value 0 the thumb sits right of the left arrow; a few pixels further move it some steps.
-    constexpr int thumbX = 72 + 17 + 4, dragX = thumbX + 4;
+    // Where the cases point, from the survey of each window.
+    const auto centreOf = [](const char *control) {
+        return [control](const Subject &subject) { return subject.control(control).centre(); };
+    };
+    const auto leftArrow = [](const Subject &subject) {
+        const Rect &bar = subject.control("scrollRed");
+        return Point {bar.x + 6, bar.y + bar.height / 2};
+    };
+    // At value 0 the thumb sits right of the left arrow, which is as wide as the bar is high; a
+    // few pixels further move it some steps.
+    const auto thumb = [](const int further) {
+        return [further](const Subject &subject) {
+            const Rect &bar = subject.control("scrollRed");
+            return Point {bar.x + bar.height + 4 + further, bar.y + bar.height / 2};
+        };
+    };
 
-    const auto typeInto = [&bench](const int x, const int y, const std::string &text) {
-        return [&bench, x, y, text](Subject &subject) {
-            bench.click(subject, x, y);
+    const auto typeInto = [&bench, centreOf](const char *field, const std::string &text) {
+        return [&bench, at = centreOf(field), text](Subject &subject) {
+            bench.click(subject, at(subject));
             bench.selectAll();
             bench.type(subject, text);
         };
@@ -44,40 +64,32 @@ CaseTable caseTable(Bench &bench)
     const std::string scrollRow = "scrollRed, Right / Left from 0";
     const std::string dragRow = "scrollRed, a drag step right / left from 0";
     return {
-        {"floor",
-         typeInto(8 + 28, 8 + 9, "12"),
-         {},
-         {},
-         {{floorRow, '1'}, {floorRow, keyBackSpace}}},
+        {"floor", typeInto("lineEdit1", "12"), {}, {}, {{floorRow, '1'}, {floorRow, keyBackSpace}}},
         {
             {"decimal",
-             typeInto(redFieldX, redFieldY, "12"),
+             typeInto("txtRed", "12"),
              {},
              {},
              {{decimalRow, '1'}, {decimalRow, keyBackSpace}}},
-            {"hex",
-             typeInto(hexFieldX, hexFieldY, "00ff0"),
-             {},
-             {},
-             {{hexRow, '8'}, {hexRow, keyBackSpace}}},
+            {"hex", typeInto("txtHex", "00ff0"), {}, {}, {{hexRow, '8'}, {hexRow, keyBackSpace}}},
             {"error",
-             typeInto(redFieldX, redFieldY, "12"),
+             typeInto("txtRed", "12"),
              {},
              {},
              {{errorShows, 'x'}, {errorGoes, keyBackSpace}}},
             {"scroll",
-             [&bench, typeInto](Subject &subject) {
-                 typeInto(redFieldX, redFieldY, "0")(subject);
-                 bench.click(subject, leftArrowX, scrollY);
+             [&bench, typeRed = typeInto("txtRed", "0"), leftArrow](Subject &subject) {
+                 typeRed(subject);
+                 bench.click(subject, leftArrow(subject));
              },
              {},
              {},
              {{scrollRow, keyRight}, {scrollRow, keyLeft}}},
             {"drag",
-             typeInto(redFieldX, redFieldY, "0"),
-             [&bench](Subject &subject) { bench.press(subject, thumbX, scrollY); },
+             typeInto("txtRed", "0"),
+             [&bench, thumb](Subject &subject) { bench.press(subject, thumb(0)(subject)); },
              [&bench](Subject &) { bench.release(); },
-             {{dragRow, 0, dragX}, {dragRow, 0, thumbX}}},
+             {{dragRow, 0, thumb(4)}, {dragRow, 0, thumb(0)}}},
         },
     };
 }

@@ -53,7 +53,7 @@ void Bench::run(const Case &mixerCase, const Case &floorCase, std::vector<KeyRes
 {
     for (Subject &subject : m_subjects) {
         focus(subject);
-        caseOf(subject, mixerCase, floorCase).setUp(subject);
+        (subject.bareFloor ? floorCase : mixerCase).setUp(subject);
         settleAll();
     }
     const int turns = std::max(1, m_options.keys / m_options.block);
@@ -63,7 +63,7 @@ void Bench::run(const Case &mixerCase, const Case &floorCase, std::vector<KeyRes
         for (std::size_t offset = 0; offset < m_subjects.size(); ++offset) {
             const std::size_t index = (offset + static_cast<std::size_t>(turn)) % m_subjects.size();
             Subject &subject = m_subjects[index];
-            const Case &current = caseOf(subject, mixerCase, floorCase);
+            const Case &current = (subject.bareFloor ? floorCase : mixerCase);
             focus(subject);
             if (current.beginTurn) {
                 current.beginTurn(subject);
@@ -85,9 +85,10 @@ void Bench::run(const Case &mixerCase, const Case &floorCase, std::vector<KeyRes
     }
 }
 
-void Bench::click(Subject &subject, const int x, const int y)
+void Bench::click(Subject &subject, const Point point)
 {
-    m_server.moveTo(subject.screenX(x), subject.screenY(y));
+    const Point screen = subject.onScreen(point);
+    m_server.moveTo(screen.x, screen.y);
     m_server.button(true);
     m_server.button(false);
     settleAll();
@@ -96,7 +97,7 @@ void Bench::click(Subject &subject, const int x, const int y)
 void Bench::type(Subject &subject, const std::string &text)
 {
     for (const char character : text) {
-        Step step {"", static_cast<uint32_t>(static_cast<unsigned char>(character)), 0};
+        const Step step {"", static_cast<uint32_t>(static_cast<unsigned char>(character)), {}};
         take(subject, step);
     }
 }
@@ -110,20 +111,16 @@ void Bench::selectAll()
     settleAll();
 }
 
-void Bench::press(Subject &subject, const int x, const int y)
+void Bench::press(Subject &subject, const Point point)
 {
-    m_server.moveTo(subject.screenX(x), subject.screenY(y));
+    const Point screen = subject.onScreen(point);
+    m_server.moveTo(screen.x, screen.y);
     m_server.button(true);
 }
 
 void Bench::release()
 {
     m_server.button(false);
-}
-
-const Case &Bench::caseOf(const Subject &subject, const Case &mixerCase, const Case &floorCase)
-{
-    return subject.controls == &floorControls ? floorCase : mixerCase;
 }
 
 void Bench::focus(Subject &subject)
@@ -185,8 +182,10 @@ KeyResult Bench::take(Subject &subject, const Step &step)
     result.start = start;
     if (step.keysym != 0)
         m_server.key(step.keysym, true);
-    else
-        m_server.moveTo(subject.screenX(step.dragX), subject.screenY(24));
+    else {
+        const Point screen = subject.onScreen(step.dragTo(subject));
+        m_server.moveTo(screen.x, screen.y);
+    }
     result.damage = collect(subject.window, m_options.quietMs, 4 * m_options.quietMs);
     if (!result.damage.empty())
         result.latencyMs = millisecondsBetween(start, result.damage.back().when);

@@ -35,8 +35,8 @@ struct KeyResult {
 // What a case does at each step, and under which row of the table the step is counted.
 struct Step {
     std::string row;
-    uint32_t keysym = 0; // 0: a drag step to dragX instead
-    int dragX = 0;
+    uint32_t keysym = 0; // 0: a drag step instead
+    std::function<Point(const Subject &)> dragTo = {};
 };
 
 struct Case {
@@ -61,10 +61,10 @@ public:
     void run(const Case &mixerCase, const Case &floorCase, std::vector<KeyResult> &results);
 
     // Set-up helpers for the cases.
-    void click(Subject &subject, int x, int y);
+    void click(Subject &subject, Point point);
     void type(Subject &subject, const std::string &text);
     void selectAll();
-    void press(Subject &subject, int x, int y);
+    void press(Subject &subject, Point point);
     void release();
 
 private:

@@ -8,9 +8,12 @@
 // table of every case: latency percentiles, the ratios to both floors and the damage per key,
 // with the controls each damaged rectangle falls on.
 //
-// One job a file: xserver (the X client), process (starting the programs), watcher (windows and
-// damage as they come), driver (the turns and the timing of each key), cases (what is typed where)
-// and report (the statistics and the tables).
+// Where the controls are is read from each window before the keys are timed (survey, over AT-SPI),
+// so that a change of the layout moves the clicks and the names of the damage with it.
+//
+// One job a file: xserver (the X client), process (starting the programs), survey (the controls'
+// places), watcher (windows and damage as they come), driver (the turns and the timing of each
+// key), cases (what is typed where) and report (the statistics and the tables).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include "cases.h"
 #include "driver.h"
 #include "report.h"
+#include "survey.h"
 #include "xserver.h"
 
 namespace {
@@ -69,10 +73,12 @@ int main(int argc, char *argv[])
 
     XServer server;
     std::vector<Subject> subjects {
-        {"pavonne", positional[0], &mixerControls},
-        {"same-work floor", positional[2], &mixerControls},
-        {"bare floor", positional[1], &floorControls},
+        {"pavonne", positional[0], mixerQuery, false},
+        {"same-work floor", positional[2], mixerQuery, false},
+        {"bare floor", positional[1], floorQuery, true},
     };
+    survey(server, subjects, options.timeoutMs);
+    reportLayout(subjects[0], subjects[1]);
     Bench bench(options, server, subjects);
     bench.start();
 

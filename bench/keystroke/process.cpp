@@ -9,12 +9,14 @@
 
 extern char **environ;
 
-pid_t spawn(const std::string &command)
+pid_t spawn(const std::string &command, char *const *environment)
 {
     const std::string line = "exec " + command;
     const char *argv[] {"/bin/sh", "-c", line.c_str(), nullptr};
     pid_t child = 0;
-    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
+    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv),
+                    environment ? environment : environ)
+        != 0)
         XServer::fail("cannot start a program");
     return child;
 }

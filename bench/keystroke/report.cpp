@@ -34,16 +34,50 @@ int paintsOf(const Rect &control, const std::vector<Rect> &rects)
     return paints;
 }
 
-// "scrollRed shapeCircle txtHex txtRed x2": the controls the damage fell on, in the client area's
-// order, each with how often it was painted when more than once.
+// The part of each control that is its own: where two controls' rectangles meet in a band across
+// one of them (a label's last row on its scroll bar's first), a repaint of either paints the band,
+// and it names neither.
+std::vector<Control> ownParts(const std::vector<Control> &controls)
+{
+    std::vector<Control> parts = controls;
+    for (std::size_t index = 0; index < parts.size(); ++index)
+        for (std::size_t other = 0; other < controls.size(); ++other) {
+            Rect &own = parts[index].rect;
+            const Rect &theirs = controls[other].rect;
+            if (other == index || !own.intersects(theirs))
+                continue;
+            if (theirs.x <= own.x && theirs.x + theirs.width >= own.x + own.width) {
+                if (theirs.y <= own.y) {
+                    const int cut = theirs.y + theirs.height - own.y;
+                    own.y += cut;
+                    own.height -= cut;
+                } else {
+                    own.height = theirs.y - own.y;
+                }
+            } else if (theirs.y <= own.y && theirs.y + theirs.height >= own.y + own.height) {
+                if (theirs.x <= own.x) {
+                    const int cut = theirs.x + theirs.width - own.x;
+                    own.x += cut;
+                    own.width -= cut;
+                } else {
+                    own.width = theirs.x - own.x;
+                }
+            }
+        }
+    return parts;
+}
+
+// "scrollRed shapeCircle txtHex txtRed x2": the controls the damage fell on, in the order of the
+// survey, each with how often it was painted when more than once.
 std::string damageSignature(const Subject &subject, const std::vector<Damage> &damage)
 {
     std::vector<Rect> rects;
     for (const Damage &entry : damage)
-        rects.push_back({entry.rect.x - subject.clientLeft(), entry.rect.y - subject.clientTop(),
-                         entry.rect.width, entry.rect.height});
-    std::vector<Control> regions {{"menu bar", {-1000, -1000, 3000, 1000}}};
-    regions.insert(regions.end(), subject.controls->begin(), subject.controls->end());
+        rects.push_back(entry.rect);
+    // Everything above the client area is the menu bar's.
+    std::vector<Control> regions {{"menu bar", {-1000, -1000, 3000, 1000 + subject.client.y}}};
+    const std::vector<Control> parts = ownParts(subject.controls);
+    regions.insert(regions.end(), parts.begin(), parts.end());
     std::string signature;
     std::vector<bool> named(rects.size(), false);
     for (const Control &control : regions) {
@@ -194,6 +228,19 @@ void printSignatures(const std::string &row, const std::string &program, const S
 }
 
 } // namespace
+
+void reportLayout(const Subject &program, const Subject &sameWork)
+{
+    for (const Control &control : program.controls) {
+        const Rect &ours = control.rect;
+        const Rect &floor = sameWork.control(control.name);
+        if (ours.x != floor.x || ours.y != floor.y || ours.width != floor.width
+            || ours.height != floor.height)
+            std::printf("The same-work floor has %s at %d,%d %dx%d, %s at %d,%d %dx%d.\n",
+                        control.name.c_str(), floor.x, floor.y, floor.width, floor.height,
+                        program.name, ours.x, ours.y, ours.width, ours.height);
+    }
+}
 
 void report(const Options &options, const std::vector<Subject> &subjects,
             const std::vector<KeyResult> &results, const std::string &floorRow,

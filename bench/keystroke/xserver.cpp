@@ -67,6 +67,16 @@ void XServer::giveFocus(const xcb_window_t window)
     xcb_flush(m_connection.get());
 }
 
+bool XServer::hasRootProperty(const std::string_view name)
+{
+    const xcb_atom_t atom = internedAtom(m_connection.get(), name);
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection.get(),
+        xcb_get_property(m_connection.get(), 0, m_root, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+        nullptr));
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
 void XServer::key(const uint32_t keysym, const bool press)
 {
     const auto code = m_keycodes.find(keysym);

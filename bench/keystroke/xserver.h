@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include <xcb/xcb.h>
 
@@ -35,6 +36,8 @@ public:
     Rect place(xcb_window_t window, int x, int y);
     // What a window manager does when the user picks the window: it becomes the active one.
     void giveFocus(xcb_window_t window);
+
+    bool hasRootProperty(std::string_view name);
 
     void key(uint32_t keysym, bool press);
     void moveTo(int x, int y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }
