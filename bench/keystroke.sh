@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Keystroke latency and damage of the built program beside its two floors (bench/floor's bare line
 # edit and the same-work floor, bench/samework), all on one X server of their own, taking turns.
+# The probe first reads where each window's controls are over AT-SPI, on a bus of its own that
+# ends before any key is timed.
 #
 #   bench/keystroke.sh [-n KEYS] [PROBE OPTIONS...] [BUILD_DIR]     (BUILD_DIR defaults to build/)
 # Probe options: --case NAME (decimal, hex, error, scroll, drag; repeatable), --block KEYS,

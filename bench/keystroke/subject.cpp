@@ -1,0 +1,14 @@
+#include "subject.h"
+
+#include <algorithm>
+
+#include "xserver.h"
+
+const Rect &Subject::control(const std::string &controlName) const
+{
+    const auto found = std::find_if(controls.begin(), controls.end(),
+                                    [&](const Control &c) { return c.name == controlName; });
+    if (found == controls.end())
+        XServer::fail(("the survey found no " + controlName + " in " + name).c_str());
+    return found->rect;
+}
