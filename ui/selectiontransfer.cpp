@@ -3,6 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// The bytes of UTF-8 text up to `end` at most, less a character that does not end by then.
+std::size_t wholeCharacters(const std::string_view text, const std::size_t end)
+{
+    for (std::size_t back = 1; back <= 3 && back <= end; ++back) {
+        const auto c = static_cast<unsigned char>(text[end - back]);
+        if ((c & 0xc0) == 0x80)
+            continue;
+        // A byte that starts no character is one character, as the decoding reads it.
+        const std::size_t length = c > 0xf4 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 1;
+        return length > back ? end - back : end;
+    }
+    return end;
+}
+
+} // namespace
+
 void SelectionTransfer::start(const std::size_t bytes, const std::chrono::milliseconds bound,
                               Done done)
 {
@@ -290,10 +308,15 @@ void SelectionTransfer::report(const bool answered)
         return;
     const Done done = std::move(m_done);
     m_done = nullptr;
-    const std::string text = answered ? std::move(m_bytes) : std::string();
+    const bool latin1 = m_target == stringAtom;
+    std::string text = answered ? std::move(m_bytes) : std::string();
     m_bytes.clear();
     m_bytes.shrink_to_fit();
-    done(answered, text, m_target == stringAtom);
+    // The last piece read may go past what was asked for, and end inside a character: the field
+    // keeps no more, and a character cut short would come out as one the owner never sent.
+    if (text.size() >= m_wanted)
+        text.resize(latin1 ? m_wanted : wholeCharacters(text, m_wanted));
+    done(answered, text, latin1);
 }
 
 void SelectionTransfer::requestPiece(const std::uint32_t offsetWords, const std::uint32_t words)

@@ -71,7 +71,7 @@ public:
 
     // answered is false when the owner gave no answer in time, went away mid-transfer, or offered
     // text and then did not deliver it. The text is the owner's bytes, Latin-1 when latin1, and
-    // otherwise meant as UTF-8.
+    // otherwise meant as UTF-8: at most the bytes asked for, and no character cut short.
     using Done = std::function<void(bool answered, std::string_view text, bool latin1)>;
 
     struct SelectionNotice {
