@@ -310,6 +310,8 @@ public:
     bool noOwnerAnswered = false; // the server refused a request for want of an owner
     bool utf8Refused = false;
     bool textListed = false; // an owner wrote a list that names a text form
+    bool emptyTextSent = false;
+    std::vector<std::string> strayWrites; // into the property of a request of this read
     bool twiceNext = false;
 
     void say(const char *what) { story += what; }
@@ -321,6 +323,11 @@ public:
         if (!reports.empty())
             reportsWhenReplaced.push_back(reports.back().size());
         reports.emplace_back();
+        noOwnerAnswered = false;
+        utf8Refused = false;
+        textListed = false;
+        emptyTextSent = false;
+        strayWrites.clear();
         textHanded = 0;
         drained = 0;
         transfer.start(
@@ -437,6 +444,9 @@ public:
         events.push_back({ReaderEvent::Kind::Property, {}, window, property, false, ++serverTime});
     }
 
+    // What the owner told an earlier read says nothing of this one's outcome.
+    bool forThisRead(const Conversion &request) const { return request.requestor == opened.back(); }
+
     void answer(const std::size_t ownerIndex, const Conversion &request)
     {
         const OwnerSetup &owner = owners.at(ownerIndex);
@@ -448,7 +458,7 @@ public:
                 notice(sent);
                 return;
             }
-            textListed = textListed || owner.listsText();
+            textListed = textListed || (forThisRead(request) && owner.listsText());
             send(ownerIndex, request, owner.listType, owner.listFormat, listBytes(owner),
                  owner.listIncremental, owner.listPiece, Ending::Ends);
             notice(sent);
@@ -456,12 +466,15 @@ public:
         }
         const std::optional<std::size_t> form = formIndex(request.target);
         if (!form || owner.forms.at(*form).refuses) {
-            utf8Refused = utf8Refused || request.target == textForms[0];
+            utf8Refused = utf8Refused || (forThisRead(request) && request.target == textForms[0]);
             sent.property = 0;
             notice(sent);
             return;
         }
         const FormSetup &setup = owner.forms.at(*form);
+        emptyTextSent = emptyTextSent
+            || (forThisRead(request) && setup.text.empty()
+                && !(setup.incremental && setup.ending == Ending::Endless));
         send(ownerIndex, request, setup.type, setup.format, setup.text, setup.incremental,
              setup.piece, setup.ending);
         notice(sent);
@@ -542,9 +555,14 @@ public:
             if (sent.target == request.target)
                 sent.target = otherForm;
             const std::optional<std::size_t> form = formIndex(sent.target);
-            changeProperty(request.requestor, request.property,
-                           form ? Property {sent.target, 8, owner.forms.at(*form).text}
-                                : Property {atomAtom, 32, listBytes(owner)});
+            Property value = form ? Property {sent.target, 8, owner.forms.at(*form).text, 0}
+                                  : Property {atomAtom, 32, listBytes(owner), 0};
+            // A later notice that names the property without writing it hands these bytes on.
+            if (forThisRead(request)) {
+                strayWrites.push_back(value.bytes);
+                emptyTextSent = emptyTextSent || value.bytes.empty();
+            }
+            changeProperty(request.requestor, request.property, std::move(value));
             break;
         }
         case 1:
@@ -665,6 +683,10 @@ bool sentBy(const ScriptedServer &server, const Report &report)
                    return owner.present && owner.listsForm(form);
                });
     };
+    if (std::ranges::any_of(server.strayWrites, [&](const std::string &bytes) {
+            return bytes.starts_with(report.text);
+        }))
+        return true;
     for (const OwnerSetup &owner : server.owners) {
         if (!owner.present)
             continue;
@@ -778,11 +800,7 @@ void checkRun(ScriptedServer &server, const bool exact)
                                            && owner.listsContent();
                                    })
             || (server.utf8Refused && !server.textListed);
-        const bool emptyText = std::ranges::any_of(server.owners, [](const OwnerSetup &owner) {
-            return std::ranges::any_of(owner.forms,
-                                       [](const FormSetup &form) { return form.text.empty(); });
-        });
-        if (!noText && !emptyText)
+        if (!noText && !server.emptyTextSent)
             fail("\"no text\" from an owner that offered text", story);
     }
     if (exact) {
