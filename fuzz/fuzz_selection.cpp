@@ -25,7 +25,7 @@
 //   d  the deadline fires
 //   f  the connection fails
 //   r  a new read replaces the first
-//   m  the owner names the property of its answer without writing it
+//   m  the owner names the property of its answer, which is not there
 // Every input is a run: a byte that is no step is read as one by its value. After the steps the
 // run settles: the reader takes every event and an owner still there answers as its setup says,
 // until nothing moves; a read still going then meets its deadline.
@@ -311,7 +311,6 @@ public:
     bool utf8Refused = false;
     bool textListed = false; // an owner wrote a list that names a text form
     bool emptyTextSent = false;
-    std::vector<std::string> strayWrites; // into the property of a request of this read
     bool twiceNext = false;
 
     void say(const char *what) { story += what; }
@@ -327,7 +326,6 @@ public:
         utf8Refused = false;
         textListed = false;
         emptyTextSent = false;
-        strayWrites.clear();
         textHanded = 0;
         drained = 0;
         transfer.start(
@@ -524,13 +522,22 @@ public:
             nextPiece(sendings.at(item.sending));
     }
 
-    // The oldest request answered with a notice that names its property, which is never written.
+    // The oldest request answered with a notice that names its property, which is not there: what a
+    // stray notice wrote in it is gone.
     bool answerUnwritten()
     {
         if (ownerItems.empty() || !ownerItems.front().conversion)
             return false;
         const Conversion request = *ownerItems.front().conversion;
         ownerItems.pop_front();
+        const auto window = windows.find(request.requestor);
+        if (window != windows.end() && window->second.erase(request.property) != 0)
+            events.push_back({ReaderEvent::Kind::Property,
+                              {},
+                              request.requestor,
+                              request.property,
+                              true,
+                              ++serverTime});
         notice({request.requestor, atomOf(Atom::Clipboard), request.target, request.property,
                 request.time});
         return true;
@@ -555,14 +562,9 @@ public:
             if (sent.target == request.target)
                 sent.target = otherForm;
             const std::optional<std::size_t> form = formIndex(sent.target);
-            Property value = form ? Property {sent.target, 8, owner.forms.at(*form).text, 0}
-                                  : Property {atomAtom, 32, listBytes(owner), 0};
-            // A later notice that names the property without writing it hands these bytes on.
-            if (forThisRead(request)) {
-                strayWrites.push_back(value.bytes);
-                emptyTextSent = emptyTextSent || value.bytes.empty();
-            }
-            changeProperty(request.requestor, request.property, std::move(value));
+            changeProperty(request.requestor, request.property,
+                           form ? Property {sent.target, 8, owner.forms.at(*form).text, 0}
+                                : Property {atomAtom, 32, listBytes(owner), 0});
             break;
         }
         case 1:
@@ -683,10 +685,6 @@ bool sentBy(const ScriptedServer &server, const Report &report)
                    return owner.present && owner.listsForm(form);
                });
     };
-    if (std::ranges::any_of(server.strayWrites, [&](const std::string &bytes) {
-            return bytes.starts_with(report.text);
-        }))
-        return true;
     for (const OwnerSetup &owner : server.owners) {
         if (!owner.present)
             continue;
