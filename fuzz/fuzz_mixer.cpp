@@ -27,6 +27,7 @@
 #include "colourconversions.h"
 #include "fakeclipboard.h"
 #include "fakemixerview.h"
+#include "fuzzinput.h"
 #include "mixercontroller.h"
 #include "unicodetext.h"
 
@@ -37,22 +38,10 @@ constexpr std::array<TextField, 4> fields {TextField::Red, TextField::Green, Tex
 constexpr std::array<ColourChannel, 3> channels {ColourChannel::Red, ColourChannel::Green,
                                                  ColourChannel::Blue};
 
-// Reads from the front, one byte per choice, so a mutation changes the action it lands on and
-// leaves the rest of the session as it was.
-class ActionReader {
+// A session's actions, read from the front.
+class ActionReader : public FuzzInput {
 public:
-    explicit ActionReader(const std::string_view data) : m_data(data) { }
-
-    bool atEnd() const { return m_offset >= m_data.size(); }
-
-    unsigned char byte() { return atEnd() ? 0 : static_cast<unsigned char>(m_data[m_offset++]); }
-
-    std::size_t choice(const std::string_view letters)
-    {
-        const unsigned char c = byte();
-        const std::size_t letter = letters.find(static_cast<char>(c));
-        return letter != std::string_view::npos ? letter : c % letters.size();
-    }
+    using FuzzInput::FuzzInput;
 
     std::size_t number()
     {
@@ -62,18 +51,8 @@ public:
 
     std::string_view character() { return take(std::max<std::size_t>(1, nextLength())); }
 
-    std::string_view take(const std::size_t count)
-    {
-        const std::string_view taken = m_data.substr(m_offset, count);
-        m_offset += taken.size();
-        return taken;
-    }
-
 private:
     std::size_t nextLength() const { return atEnd() ? 0 : characterAt(m_data, m_offset).length; }
-
-    std::string_view m_data;
-    std::size_t m_offset = 0;
 };
 
 struct ViewState {

@@ -43,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzzinput.h"
 #include "selectiontransfer.h"
 
 namespace {
@@ -71,33 +72,15 @@ constexpr std::array<std::uint32_t, 3> textForms {
     std::abort();
 }
 
-class InputReader {
+class InputReader : public FuzzInput {
 public:
-    explicit InputReader(const std::string_view data) : m_data(data) { }
+    using FuzzInput::FuzzInput;
 
-    bool atEnd() const { return m_offset >= m_data.size(); }
-    unsigned char byte() { return atEnd() ? 0 : static_cast<unsigned char>(m_data[m_offset++]); }
-    std::size_t choice(const std::string_view letters)
-    {
-        const unsigned char c = byte();
-        const std::size_t letter = letters.find(static_cast<char>(c));
-        return letter != std::string_view::npos ? letter : c % letters.size();
-    }
     std::size_t pieceSize()
     {
         const unsigned char c = byte();
         return (c & 0x80) != 0 ? (std::size_t {c & 0x7fU} + 1) << 16 : std::max<std::size_t>(1, c);
     }
-    std::string_view take(const std::size_t count)
-    {
-        const std::string_view taken = m_data.substr(std::min(m_offset, m_data.size()), count);
-        m_offset += taken.size();
-        return taken;
-    }
-
-private:
-    std::string_view m_data;
-    std::size_t m_offset = 0;
 };
 
 enum class Ending { Ends, Endless, Stops };

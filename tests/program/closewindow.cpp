@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -49,13 +50,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: closewindow WINDOW-ID\n");
         return 2;
     }
-    char *end = nullptr;
-    const unsigned long id = std::strtoul(argv[1], &end, 0);
-    if (*argv[1] == '\0' || *end != '\0' || id == 0 || id > UINT32_MAX) {
+    const std::optional<xcb_window_t> id = windowIdArgument(argv[1]);
+    if (!id) {
         std::fprintf(stderr, "closewindow: not a window id: %s\n", argv[1]);
         return 2;
     }
-    const auto window = static_cast<xcb_window_t>(id);
+    const xcb_window_t window = *id;
 
     const XcbConnection connection(xcb_connect(nullptr, nullptr));
     if (xcb_connection_has_error(connection.get())) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <xcb/xcb.h>
@@ -29,9 +30,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: wmstate WINDOW-ID fullscreen|maximise\n");
         return 2;
     }
-    char *end = nullptr;
-    const unsigned long id = std::strtoul(argv[1], &end, 0);
-    if (*argv[1] == '\0' || *end != '\0' || id == 0 || id > UINT32_MAX) {
+    const std::optional<xcb_window_t> id = windowIdArgument(argv[1]);
+    if (!id) {
         std::fprintf(stderr, "wmstate: not a window id: %s\n", argv[1]);
         return 2;
     }
@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     std::memset(&message, 0, sizeof message);
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = static_cast<xcb_window_t>(id);
+    message.window = *id;
     message.type = internedAtom(connection.get(), "_NET_WM_STATE");
     message.data.data32[0] = stateAdd;
     if (state == "fullscreen") {
