@@ -8,10 +8,12 @@
 #include "heappolicy.h"
 #include "platformrefusal.h"
 #include "qttranslations.h"
+#include "waylandbuffers.h"
 
 int main(int argc, char *argv[])
 {
     returnLargeBuffersToTheSystem();
+    keepWaylandWindowsInSharedMemory();
     int status = 0;
     int endingSignal = 0;
     {

@@ -39,6 +39,7 @@ packages=(
     qt6-wayland                                   # Qt's Wayland platform
     qt6-base-private-dev libwayland-dev           # Qt's Wayland connection: does the compositor draw frames
     weston mutter kwin-wayland                    # Wayland compositors for the Wayland tests
+    kwin-style-breeze                             # KWin's own frames (without it KWin draws none)
     wl-clipboard                                  # wl-copy, wl-paste: the other program on Wayland
     xwayland                                      # the program as an X client on Wayland
     strace                                        # proof that the program writes no file

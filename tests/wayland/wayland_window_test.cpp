@@ -32,6 +32,7 @@
 #include "xcbcore.h"
 
 #include "frmcolors.h"
+#include "waylandbuffers.h"
 #include "windowframe.h"
 
 namespace {
@@ -504,5 +505,13 @@ void WaylandWindowTest::closingTheMainWindowWithAboutOpenEndsTheProgram()
     QCOMPARE(QApplication::exec(), 0);
 }
 
-QTEST_MAIN(WaylandWindowTest)
+// The windows as the program starts them: painted by the CPU, without Qt's GPU buffers.
+int main(int argc, char *argv[])
+{
+    keepWaylandWindowsInSharedMemory();
+    QApplication application(argc, argv);
+    WaylandWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "wayland_window_test.moc"
