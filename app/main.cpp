@@ -28,6 +28,10 @@ int main(int argc, char *argv[])
         FrmColors frmColors;
         const ExitSignals exitSignals(*frmColors.findChild<QAction *>(QStringLiteral("mExit")));
         frmColors.load();
+        // Queued, so that it comes once the splash and its children are gone.
+        QObject::connect(frmColors.findChild<QWidget *>(QStringLiteral("frmSplash")),
+                         &QObject::destroyed, &application, &returnFreedMemoryToTheSystem,
+                         Qt::QueuedConnection);
         status = QApplication::exec();
         endingSignal = exitSignals.received();
     }
