@@ -6,6 +6,7 @@
 #include "exitsignals.h"
 #include "frmcolors.h"
 #include "heappolicy.h"
+#include "pavonneversion.h"
 #include "platformrefusal.h"
 #include "qttranslations.h"
 #include "waylandbuffers.h"

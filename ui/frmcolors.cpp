@@ -19,6 +19,7 @@
 #include "frmsplash.h"
 #include "inputblock.h"
 #include "mixercontrols.h"
+#include "pavonneversion.h"
 #include "qtconversions.h"
 #include "qtworkarounds.h"
 #include "unicodetext.h"
