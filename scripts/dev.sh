@@ -9,8 +9,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build
-asanBuild=$root/build-asan
-fuzzBuild=$root/build-fuzz
 # Fewer on a machine shared with others: PAVONNE_JOBS=8 scripts/dev.sh test
 jobs=${PAVONNE_JOBS:-$(nproc)}
 
@@ -74,14 +72,9 @@ installMissing() {
 # session leaves in the environment: a scale factor, its type and desktop, no runtime folder and no
 # bus address (with dbus-x11's launcher installed). Each test must set up what it relies on.
 desktopTests() {
-    local locales=$build/desktop-locales locale
-    mkdir -p "$locales"
-    for locale in tr_TR de_DE; do
-        # localedef's status is 1 for mere warnings; the compiled locale is what counts.
-        [ -e "$locales/$locale.UTF-8/LC_CTYPE" ] \
-            || localedef --no-archive -i "$locale" -f UTF-8 "$locales/$locale.UTF-8" \
-            || [ -e "$locales/$locale.UTF-8/LC_CTYPE" ]
-    done
+    # The locales the build compiles for the locale test (tests/core).
+    local locales=$build/tests/core/locale
+    cmake --build --preset dev --target pavonne_test_locale >/dev/null
     env -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS -u LC_ALL -u LANGUAGE \
         PAVONNE_TEST_DESKTOP=1 LOCPATH="$locales" LANG=tr_TR.UTF-8 LC_NUMERIC=de_DE.UTF-8 \
         QT_SCALE_FACTOR=1.5 GDK_SCALE=2 QT_QPA_PLATFORMTHEME=gtk3 XDG_SESSION_TYPE=x11 \
@@ -130,8 +123,7 @@ test)
     buildSanitized
     buildFuzz
     echo "== Core tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir "$asanBuild" --output-on-failure -j "$jobs"
+    ctest --preset asan -j "$jobs"
     echo "== All tests"
     # Window tests need a real X server; each gets a fresh one of its own. As root, the package
     # test also installs the .deb onto this machine and purges it again.
@@ -139,7 +131,7 @@ test)
     echo "== Window tests on a desktop-like display"
     desktopTests
     echo "== Fuzz targets, briefly"
-    ctest --test-dir "$fuzzBuild" --output-on-failure -j "$jobs" -L fuzz
+    ctest --preset fuzz -j "$jobs"
     ;;
 build)
     installMissing
