@@ -109,17 +109,16 @@ startProgram() {
 }
 
 # Waits up to SECONDS for the test's child PID to end: awaitEnd SECONDS PID. Returns 1 when it
-# is still running then; otherwise sets $endStatus to its exit status.
-testlibTimer=
-endAtExit testlibTimer
+# is still running then; otherwise sets $endStatus to its exit status. Asked by its id rather than
+# with wait -n, which passes over a child that a signal ended before it was called: bash counts
+# such an end as reported once it has run another command. This shell reaps a child as it ends, so
+# the id is gone from then on, and wait still gives its status.
 awaitEnd() {
-    sleep "$1" &
-    testlibTimer=$!
-    local ended
-    wait -n -p ended "$2" "$testlibTimer"
+    waitFor "$1" testlibEnded "$2" || return 1
+    wait "$2"
     endStatus=$?
-    kill "$testlibTimer" 2>/dev/null
-    testlibTimer=
-    [ "$ended" != "$2" ] && return 1
     return 0
+}
+testlibEnded() {
+    ! kill -0 "$1" 2>/dev/null
 }
