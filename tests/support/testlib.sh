@@ -43,12 +43,14 @@ testlibRunAtExit() {
 }
 trap testlibRunAtExit EXIT
 
-# $work, a folder of the test's own removed at exit, with a private runtime folder in it.
+# $work, a folder of the test's own removed at exit, with a private runtime folder in it, and the
+# temporary folder of everything the test starts (TMPDIR), which tools such as lintian leave
+# files in.
 makeWork() {
     work=$(mktemp -d)
     atExit testlibRemoveWork
-    export XDG_RUNTIME_DIR=$work/runtime
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp
+    mkdir -m 700 "$XDG_RUNTIME_DIR" "$TMPDIR"
 }
 testlibRemoveWork() {
     rm -rf "$work"
