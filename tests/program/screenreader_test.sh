@@ -135,7 +135,13 @@ backToRedField() {
     said=$(presented "$at" "Red value text.") || fail "Shift+Tab did not come back to the red field"
 }
 
-waitToHear "Screen reader on." 0 || fail "Orca did not start: $(tail -n 5 "$log")"
+# An Orca that finds the others some other way than through pgrep yields to them.
+yielded() {
+    grep -q "Another screen reader process is already running" "$log"
+}
+waitFor 30 eval 'heard "Screen reader on." 0 || yielded'
+! yielded || skip "this Orca sees the other Orcas of the user, and the test starts none beside them"
+heard "Screen reader on." 0 || fail "Orca did not start: $(tail -n 5 "$log")"
 kill -0 "$bystander" 2>/dev/null || fail "Orca ended another process named orca"
 
 "$program" 2>"$work/program.log" &
