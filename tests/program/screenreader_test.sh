@@ -97,9 +97,10 @@ saidUntil() {
     spoken | tail -n +"$(($1 + 1))" | awk -v text="$2" '{ print } index($0, text) { exit }'
 }
 # What Orca said after the first $1 utterances up to the end of the event in which it said $2
-# (waited for): a focus event's whole presentation, the name and then the description.
+# (waited for, $3 seconds at most, 30 unless told): a focus event's whole presentation, the name
+# and then the description.
 presented() {
-    waitToHear "$2" "$1" || return 1
+    waitToHear "$2" "$1" "${3:-30}" || return 1
     local line
     line=$(grep -n "SPEECH OUTPUT: '" "$log" | tr -d '\r' | sed -n "$(($1 + 1)),\$p" \
         | grep -F -- "$2" | head -n 1 | cut -d: -f1)
@@ -151,7 +152,7 @@ window=$(mappedWindow 15 "$pid" "Pavonne:") || fail "the main window was not map
 arrived=
 for _ in 1 2 3 4 5; do
     xdotool windowfocus --sync "$window" 2>/dev/null
-    presented 0 "Red value text." >/dev/null && { arrived=yes; break; }
+    presented 0 "Red value text." 5 >/dev/null && { arrived=yes; break; }
 done
 [ -n "$arrived" ] || fail "Orca did not follow the focus to the red field"
 
