@@ -12,6 +12,9 @@ program=${1:?program}
 
 source "$(dirname "$0")/../support/testlib.sh"
 showOnFailure() {
+    # Orca's --replace, in any test or session of the same user, ends every Orca of the user.
+    [ -z "${orcaGroup:-}" ] || kill -0 -- "$orcaGroup" 2>/dev/null \
+        || echo "Orca is no longer running: was another Orca started with --replace?" >&2
     echo "Orca said:" >&2
     spoken | sed 's/^/    /' >&2
     # What Orca last took in, to tell a key that never came from an Orca that stopped listening.
