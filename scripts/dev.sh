@@ -4,6 +4,9 @@
 #   scripts/dev.sh test   install what is missing, build, run every test
 #   scripts/dev.sh build  install what is missing and build
 #   scripts/dev.sh quick  install what is missing, build, run the unit and window tests of build/
+#   scripts/dev.sh desktop [NAME]
+#                         install what is missing, build, run the window tests (those whose names
+#                         match NAME, a ctest -R pattern) as on a developer's desktop
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -59,6 +62,13 @@ installMissing() {
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$package")
     done
+    if [ ${#missing[@]} -gt 0 ] && [ ${#sudo[@]} -gt 0 ] && ! command -v sudo >/dev/null; then
+        echo "dev.sh: these Debian packages are missing, and there is no sudo to install them with:" >&2
+        echo "    ${missing[*]}" >&2
+        echo "Install them as root, then run this again:" >&2
+        echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing: ${missing[*]}"
         "${sudo[@]}" apt-get update -qq
@@ -79,7 +89,7 @@ desktopTests() {
         PAVONNE_TEST_DESKTOP=1 LOCPATH="$locales" LANG=tr_TR.UTF-8 LC_NUMERIC=de_DE.UTF-8 \
         QT_SCALE_FACTOR=1.5 GDK_SCALE=2 QT_QPA_PLATFORMTHEME=gtk3 XDG_SESSION_TYPE=x11 \
         XDG_CURRENT_DESKTOP=GNOME \
-        ctest --test-dir "$build" --output-on-failure -j "$jobs" -L window
+        ctest --test-dir "$build" --output-on-failure -j "$jobs" -L window "$@"
 }
 
 # The three trees are CMakePresets.json's dev, asan and fuzz.
@@ -142,8 +152,13 @@ quick)
     buildProgram
     ctest --test-dir "$build" --output-on-failure -j "$jobs" -L '^(unit|window)$'
     ;;
+desktop)
+    installMissing
+    buildProgram
+    desktopTests ${2:+-R "$2"}
+    ;;
 *)
-    echo "usage: $0 run|test|build|quick" >&2
+    echo "usage: $0 run|test|build|quick|desktop [NAME]" >&2
     exit 2
     ;;
 esac

@@ -443,11 +443,12 @@ void WaylandWindowTest::pasteFromAnotherProgram()
     int offers = 0;
     const QMetaObject::Connection counted =
         connect(clipboard, &QClipboard::dataChanged, this, [&offers] { ++offers; });
+    // The text goes on wl-copy's command line: what it reads from its input it keeps in a folder
+    // of its own in /tmp, which a killed wl-copy leaves behind.
     QProcess owner;
-    owner.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")});
+    owner.start(QStringLiteral("wl-copy"),
+                {QStringLiteral("--foreground"), QStringLiteral("--"), QString::fromUtf8(copied)});
     QVERIFY(owner.waitForStarted());
-    owner.write(copied);
-    owner.closeWriteChannel();
     const auto endOwner = qScopeGuard([&owner] {
         ::kill(static_cast<pid_t>(owner.processId()), SIGCONT);
         owner.kill();
