@@ -116,18 +116,20 @@ QRect areaOf(const QImage &image, const QRgb colour, const int width)
     return area;
 }
 
-// How far apart two pictures of the same size are: the largest difference of a colour channel.
-int largestDifference(const QImage &a, const QImage &b)
+// How many pixels of two pictures of the same size differ by more than a rounding would.
+int differentPixels(const QImage &a, const QImage &b)
 {
-    int largest = 0;
+    int different = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))})
+                > 8)
+                ++different;
         }
-    return largest;
+    return different;
 }
 
 // The menus' access keys are left out under Weston: there the Alt of Alt+letter reaches the
@@ -276,6 +278,9 @@ void WaylandWindowTest::captionIsShownAsDrawn()
 {
     if (!drawsOwnFrames())
         QSKIP("KWin draws the frame here");
+    // The pointer off the bar: no button under it, and no cursor in the picture (Weston draws
+    // it into its output).
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("890")}));
     showMainWindow();
     WindowCaption *caption = m_window->findChild<WindowCaption *>("windowCaption");
     QVERIFY(caption);
@@ -296,12 +301,13 @@ void WaylandWindowTest::captionIsShownAsDrawn()
     const QPoint guess = found.center()
         - (QPointF(swatch->mapTo(m_window.get(), swatch->rect().center())) * scale).toPoint()
         + (QPointF(caption->mapTo(m_window.get(), QPoint())) * scale).toPoint();
-    const auto shownAt = [&](const QImage &drawn, QImage *shown) {
+    // Where another window may cover part of the bar, no more than its pixels may differ.
+    const auto shownAt = [&](const QImage &drawn, QImage *shown, const int covered) {
         const QImage picture = screen();
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx) {
                 const QImage part = picture.copy(QRect(guess + QPoint(dx, dy), drawn.size()));
-                if (largestDifference(part, drawn) <= 8) {
+                if (differentPixels(part, drawn) <= covered) {
                     *shown = part;
                     return true;
                 }
@@ -309,7 +315,7 @@ void WaylandWindowTest::captionIsShownAsDrawn()
         return false;
     };
     QImage active;
-    QTRY_VERIFY2_WITH_TIMEOUT(shownAt(drawnActive, &active),
+    QTRY_VERIFY2_WITH_TIMEOUT(shownAt(drawnActive, &active, 0),
                               "the caption on the screen is not as drawn", 5000);
     const int border = qRound(scale);
     for (int y = active.height() - border; y < active.height(); ++y)
@@ -335,16 +341,18 @@ void WaylandWindowTest::captionIsShownAsDrawn()
                             .arg(inkCentre)
                             .arg(m_window->width() / 2.0)));
 
+    // Small: Weston puts it anywhere, over the bar too.
     QWidget other(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    other.resize(120, 80);
+    other.resize(8, 8);
     other.show();
+    const int otherArea = qCeil(8 * scale) * qCeil(8 * scale);
     QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 10000);
     QTRY_VERIFY(!m_window->isActiveWindow());
     const QImage drawnInactive = caption->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImage inactive;
-    QTRY_VERIFY2_WITH_TIMEOUT(shownAt(drawnInactive, &inactive),
+    QTRY_VERIFY2_WITH_TIMEOUT(shownAt(drawnInactive, &inactive, otherArea),
                               "the inactive caption on the screen is not as drawn", 5000);
-    QVERIFY2(largestDifference(active, inactive) >= 15, "active and inactive look the same");
+    QVERIFY2(differentPixels(active, inactive) > otherArea, "active and inactive look the same");
 }
 
 void WaylandWindowTest::editingInTheMiddleOfAField_data()
