@@ -116,10 +116,13 @@ protected:
         painter.drawEllipse(QRectF(rect()));
         const QRectF glyph(QPointF((width() - glyphSize) / 2.0, (height() - glyphSize) / 2.0),
                            QSizeF(glyphSize, glyphSize));
-        if (m_themeIcon.isNull())
+        // An icon the theme names may have no picture Qt can read (an SVG without Qt's SVG
+        // module).
+        const QImage themed = m_themeIcon.isNull() ? QImage() : inked(m_themeIcon, ink);
+        if (themed.isNull())
             drawGlyph(painter, glyph, ink);
         else
-            painter.drawImage(glyph, inked(m_themeIcon, ink));
+            painter.drawImage(glyph, themed);
     }
 
 private:

@@ -261,9 +261,13 @@ void WindowCaptionTest::buttonsTakeTheThemesSymbolicIcons()
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(Qt::red);
     QVERIFY(red.save(theme.filePath(QStringLiteral("16x16/window-minimize.png"))));
+    const QString themeName = QIcon::themeName();
     QIcon::setThemeSearchPaths({themes.path()});
     QIcon::setThemeName(QStringLiteral("captiontest"));
-    const auto restore = qScopeGuard([] { QIcon::setThemeSearchPaths({}); });
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeName(themeName);
+        QIcon::setThemeSearchPaths({});
+    });
 
     FramedWindow framed(mainTitle, Qt::WindowMinimizeButtonHint);
     framed.window->show();
