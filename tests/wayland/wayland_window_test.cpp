@@ -3,6 +3,7 @@
 // A Wayland client cannot learn where its windows are on the screen, so the tests find the main
 // window in a picture of that X server by the colour they give its swatch.
 
+#include <algorithm>
 #include <memory>
 
 #include <signal.h>
@@ -116,6 +117,22 @@ QRect areaOf(const QImage &image, const QRgb colour, const int width)
     return area;
 }
 
+// How many pixels of two pictures of the same size differ by more than a rounding would.
+int differentPixels(const QImage &a, const QImage &b)
+{
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))})
+                > 8)
+                ++different;
+        }
+    return different;
+}
+
 // The menus' access keys are left out under Weston: there the Alt of Alt+letter reaches the
 // window only now and then (seen in two runs of three).
 const char westonAlt[] = "Weston's x11 backend passes on Alt+letter only now and then here";
@@ -131,6 +148,7 @@ private slots:
     void cleanup();
 
     void framesOfferOnlyWhatEachWindowAllows();
+    void captionIsShownAsDrawn();
     void editingInTheMiddleOfAField_data();
     void editingInTheMiddleOfAField();
     void heldSpaceBarKeepsTheValueWhollySelected();
@@ -252,6 +270,90 @@ void WaylandWindowTest::framesOfferOnlyWhatEachWindowAllows()
     QCOMPARE(buttons(window), drawsOwnFrames() ? QStringList({"captionClose"}) : QStringList());
     if (drawsOwnFrames())
         QCOMPARE(window->windowHandle()->frameMargins(), QMargins());
+}
+
+// What the compositor shows of the caption the program draws is the caption as drawn, pixel for
+// pixel at the output's density (PAVONNE_OUTPUT_SCALE), its bottom border whole, active and, once
+// another window has the keyboard, inactive and set apart.
+void WaylandWindowTest::captionIsShownAsDrawn()
+{
+    if (!drawsOwnFrames())
+        QSKIP("KWin draws the frame here");
+    // The pointer off the bar: no button under it, and no cursor in the picture (Weston draws
+    // it into its output).
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("890")}));
+    showMainWindow();
+    WindowCaption *caption = m_window->findChild<WindowCaption *>("windowCaption");
+    QVERIFY(caption);
+    const qreal scale = m_window->devicePixelRatioF();
+    QCOMPARE(scale, qEnvironmentVariableIntValue("PAVONNE_OUTPUT_SCALE") == 2 ? 2.0 : 1.0);
+
+    // Found by the swatch's colour, to within the rounding of its middle; then exactly, where
+    // the picture on the screen is the bar as drawn.
+    field("txtHex")->setText(QStringLiteral("E3175D"));
+    const QWidget *swatch = m_window->findChild<QWidget *>("shapeCircle");
+    const QImage drawnActive = caption->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect found;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (found = areaOf(screen(), qRgb(0xE3, 0x17, 0x5D), qRound(swatch->width() * scale / 2)))
+                .width()
+            >= swatch->width() * scale / 2,
+        5000);
+    const QPoint guess = found.center()
+        - (QPointF(swatch->mapTo(m_window.get(), swatch->rect().center())) * scale).toPoint()
+        + (QPointF(caption->mapTo(m_window.get(), QPoint())) * scale).toPoint();
+    // Where another window may cover part of the bar, no more than its pixels may differ.
+    const auto shownAt = [&](const QImage &drawn, QImage *shown, const int covered) {
+        const QImage picture = screen();
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QImage part = picture.copy(QRect(guess + QPoint(dx, dy), drawn.size()));
+                if (differentPixels(part, drawn) <= covered) {
+                    *shown = part;
+                    return true;
+                }
+            }
+        return false;
+    };
+    QImage active;
+    QTRY_VERIFY2_WITH_TIMEOUT(shownAt(drawnActive, &active, 0),
+                              "the caption on the screen is not as drawn", 5000);
+    const int border = qRound(scale);
+    for (int y = active.height() - border; y < active.height(); ++y)
+        for (int x = 0; x < active.width(); ++x)
+            QVERIFY2(active.pixel(x, y) == active.pixel(0, active.height() - 1),
+                     qPrintable(QStringLiteral("the bottom edge breaks at %1, %2").arg(x).arg(y)));
+
+    // The title's ink, left of the buttons, is centred on the window as GNOME centres it.
+    const int buttonsLeft = qRound(caption->findChild<QWidget *>("captionMinimise")->x() * scale);
+    const QRgb background = active.pixel(1, active.height() / 2);
+    int inkLeft = buttonsLeft;
+    int inkRight = -1;
+    for (int y = border; y < active.height() - border; ++y)
+        for (int x = 0; x < buttonsLeft; ++x)
+            if (qGray(background) - qGray(active.pixel(x, y)) >= 100) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+            }
+    QVERIFY2(inkRight >= 0, "no title on the screen");
+    const qreal inkCentre = (inkLeft + inkRight + 1) / 2.0 / scale;
+    QVERIFY2(std::abs(inkCentre - m_window->width() / 2.0) <= 1.0,
+             qPrintable(QStringLiteral("the title's middle is at %1, the window's at %2")
+                            .arg(inkCentre)
+                            .arg(m_window->width() / 2.0)));
+
+    // Small: Weston puts it anywhere, over the bar too.
+    QWidget other(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    other.resize(8, 8);
+    other.show();
+    const int otherArea = qCeil(8 * scale) * qCeil(8 * scale);
+    QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 10000);
+    QTRY_VERIFY(!m_window->isActiveWindow());
+    const QImage drawnInactive = caption->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage inactive;
+    QTRY_VERIFY2_WITH_TIMEOUT(shownAt(drawnInactive, &inactive, otherArea),
+                              "the inactive caption on the screen is not as drawn", 5000);
+    QVERIFY2(differentPixels(active, inactive) > otherArea, "active and inactive look the same");
 }
 
 void WaylandWindowTest::editingInTheMiddleOfAField_data()
