@@ -13,7 +13,8 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "waylandsupport.h"
+#include "compositorframes.h"
+#include "qtplatform.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ constexpr int buttonSize = 24;
 constexpr int glyphSize = 16;
 constexpr int buttonMargin = 6;
 constexpr int buttonSpacing = 6;
-
-bool onWayland()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
 
 constexpr Qt::WindowStates sizeChangingStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 
