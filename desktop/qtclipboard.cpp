@@ -216,8 +216,7 @@ void QtClipboard::readText(const std::size_t characters, const std::chrono::mill
     }
     if (!m_x11Reader)
         m_x11Reader = std::make_unique<X11SelectionReader>();
-    m_x11Reader->read(characters * largestUtf8Character, bound,
-                      [done](const bool answered, const std::string &text) {
-                          done({answered, text});
-                      });
+    m_x11Reader->read(characters, bound, [done](const bool answered, const std::string &text) {
+        done({answered, text});
+    });
 }

@@ -323,13 +323,18 @@ void ClipboardTest::pasteFromAnOddOwner_data()
     const QString pasted = swatchOf(18, 171, 52);
     const QString unchanged = swatchOf(18, 52, 86);
     for (const char *way : {"targets-twice", "early-notice", "refuses-utf8", "list-typed-targets",
-                            "long-list", "list-in-bytes"})
+                            "long-list", "list-in-bytes", "trickles"})
         QTest::newRow(way) << QString::fromLatin1(way) << text << text << pasted << QString();
     // Latin-1, read as such: the first character is the multiplication sign.
     QTest::newRow("string-only")
         << QStringLiteral("string-only") << QStringLiteral("12ab3") << QStringLiteral("\u00d712ab3")
         << unchanged
         << QStringLiteral("            '\u00d7' is not a valid hexidecimal character.");
+    // Sent in pieces that cut the euro sign, with no end to the transfer: the characters are in.
+    QTest::newRow("trickles, a character across pieces")
+        << QStringLiteral("trickles") << QStringLiteral("\u20ac12345")
+        << QStringLiteral("\u20ac12345") << unchanged
+        << QStringLiteral("            '\u20ac' is not a valid hexidecimal character.");
     for (const char *way : {"delivers-nothing", "missing-property"})
         QTest::newRow(way) << QString::fromLatin1(way) << text << QStringLiteral("123456")
                            << unchanged << noAnswer;

@@ -28,6 +28,8 @@
 //   missing-property      names the property of its answer without writing it
 //   endless               sends UTF8_STRING incrementally and never ends; prints "dropped N" with
 //                         the bytes sent once the requestor window is gone
+//   trickles              sends UTF8_STRING incrementally two bytes at a time and never sends the
+//                         empty piece that would end the transfer; prints "dropped N" likewise
 
 #include <algorithm>
 #include <cstdint>
@@ -178,10 +180,14 @@ void odd(const std::string_view way, const std::string &text)
             if (change.window != requestor || change.atom != property
                 || change.state != XCB_PROPERTY_DELETE)
                 continue;
-            // The endless transfer: the text, then z for ever.
+            // The endless transfer: the text, then z for ever; the trickle: the text, then nothing.
             std::string piece(65536, 'z');
-            if (sent == 0)
+            if (way == "trickles")
+                piece = text.substr(std::min(sent, text.size()), 2);
+            else if (sent == 0)
                 piece.replace(0, text.size(), text);
+            if (piece.empty())
+                continue;
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, utf8, 8,
                                 static_cast<std::uint32_t>(piece.size()), piece.data());
             xcb_flush(connection);
@@ -223,7 +229,7 @@ void odd(const std::string_view way, const std::string &text)
             notify(early, request.property);
             sleepMs(50);
         }
-        if (way == "endless") {
+        if (way == "endless" || way == "trickles") {
             requestor = request.requestor;
             property = request.property;
             const std::uint32_t events =
