@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 
 #include "qtconversions.h"
@@ -62,11 +63,17 @@ constexpr qint64 qtWaylandReadWaitMs = 1000;
 // hides the selection from Qt's own under mutter). Qt reads on this thread, whole, and answers an
 // owner that sends nothing within its wait with nothing; so only one form is asked for, and an
 // empty text that took that whole wait is no answer, while one that came at once is an empty text.
-ClipboardReading readQtOffer(const QClipboard &clipboard, const std::size_t bytes)
+// Qt 6.4.2 reads an offer's form once and hands back a read that failed as an empty text at once
+// from then on, so an offer that did not answer stays unanswered (pavonne_wayland_windows_*,
+// pasteFromAnotherProgram, "later Pastes": try without on a newer Qt).
+ClipboardReading readQtOffer(const QClipboard &clipboard, const std::size_t bytes,
+                             QPointer<const QMimeData> &silentOffer)
 {
     const QMimeData *data = clipboard.mimeData();
     if (!data)
         return {true, {}};
+    if (data == silentOffer)
+        return {false, {}};
     const QStringList offered = data->formats();
     static const QStringList utf8Forms {QStringLiteral("text/plain;charset=utf-8"),
                                         QStringLiteral("UTF8_STRING"),
@@ -88,6 +95,8 @@ ClipboardReading readQtOffer(const QClipboard &clipboard, const std::size_t byte
     waited.start();
     const QByteArray text = data->data(form).left(static_cast<qsizetype>(bytes));
     const bool answered = !text.isEmpty() || waited.elapsed() < qtWaylandReadWaitMs * 9 / 10;
+    if (!answered)
+        silentOffer = data;
     return {answered, latin1 ? QString::fromLatin1(text).toStdString() : text.toStdString()};
 }
 
@@ -211,7 +220,7 @@ void QtClipboard::readText(const std::size_t characters, const std::chrono::mill
         return;
     }
     if (!onX11()) {
-        done(readQtOffer(*clipboard, characters * largestUtf8Character));
+        done(readQtOffer(*clipboard, characters * largestUtf8Character, m_silentOffer));
         return;
     }
     if (!m_x11Reader)

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include <QMimeData>
+#include <QPointer>
+
 #include "clipboard.h"
 
 class X11ClaimWatch;
@@ -22,4 +25,6 @@ public:
 private:
     std::unique_ptr<X11SelectionReader> m_x11Reader;
     std::unique_ptr<X11ClaimWatch> m_x11ClaimWatch;
+    // On Wayland, the offer whose owner gave no answer to a Paste; gone with the offer.
+    QPointer<const QMimeData> m_silentOffer;
 };

@@ -407,6 +407,7 @@ void WaylandWindowTest::pasteFromAnotherProgram_data()
 {
     QTest::addColumn<QByteArray>("copied");
     QTest::addColumn<bool>("stuck"); // the other program stops before it writes a byte
+    QTest::addColumn<int>("pastes"); // one after another, each once the last was answered
     QTest::addColumn<QString>("hex");
     QTest::addColumn<QString>("red");
     QTest::addColumn<QString>("message");
@@ -414,12 +415,16 @@ void WaylandWindowTest::pasteFromAnotherProgram_data()
     const QString noAnswer = QStringLiteral("   Clipboard did not answer; nothing was pasted.");
     // The field held 0A0B0C before each Paste.
     QTest::newRow("a text, cut to six characters")
-        << QByteArray("FF0000 and more") << false << "FF0000"
+        << QByteArray("FF0000 and more") << false << 1 << "FF0000"
         << "255" << QString();
-    QTest::newRow("an empty text pastes as empty") << QByteArray() << false << ""
+    QTest::newRow("an empty text pastes as empty") << QByteArray() << false << 1 << ""
                                                    << "0" << QString();
     QTest::newRow("an owner that never writes changes nothing")
-        << QByteArray("00FF00") << true << "0A0B0C"
+        << QByteArray("00FF00") << true << 1 << "0A0B0C"
+        << "10" << noAnswer;
+    // Qt reads an offer once: a later Paste of the same offer is no answer again, not empty.
+    QTest::newRow("later Pastes from an owner that never writes change nothing")
+        << QByteArray("00FF00") << true << 3 << "0A0B0C"
         << "10" << noAnswer;
 }
 
@@ -427,6 +432,7 @@ void WaylandWindowTest::pasteFromAnotherProgram()
 {
     QFETCH(QByteArray, copied);
     QFETCH(bool, stuck);
+    QFETCH(int, pastes);
     QFETCH(QString, hex);
     QFETCH(QString, red);
     QFETCH(QString, message);
@@ -435,7 +441,7 @@ void WaylandWindowTest::pasteFromAnotherProgram()
 
     showMainWindow();
     QLineEdit *txtHex = field("txtHex");
-    txtHex->setText(QStringLiteral("0A0B0C"));
+    txtHex->setText(QStringLiteral("0A0B0"));
 
     // The other program holds the clipboard for as long as it runs.
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -460,14 +466,29 @@ void WaylandWindowTest::pasteFromAnotherProgram()
     if (stuck)
         QCOMPARE(::kill(static_cast<pid_t>(owner.processId()), SIGSTOP), 0);
 
-    QVERIFY(keys(QStringLiteral("ctrl+v")));
+    // The user finishes the value in the field, then selects its last two characters but one.
+    txtHex->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), txtHex);
+    QVERIFY(keys(QStringLiteral("End shift+c Left shift+Left shift+Left")));
+    QTRY_COMPARE(txtHex->selectedText(), QStringLiteral("B0"));
     const auto *msgBox = m_window->findChild<QLabel *>("MsgBox");
-    QTRY_COMPARE_WITH_TIMEOUT(txtHex->text(), hex, 5000);
-    if (!message.isEmpty())
-        QTRY_COMPARE_WITH_TIMEOUT(msgBox->text(), message, 5000);
-    else
-        QTRY_COMPARE(msgBox->text(), message);
-    QCOMPARE(field("txtRed")->text(), red);
+    int triggered = 0;
+    connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
+            [&triggered] { ++triggered; });
+    for (int paste = 1; paste <= pastes; ++paste) {
+        QVERIFY(keys(QStringLiteral("ctrl+v")));
+        QTRY_VERIFY_WITH_TIMEOUT(triggered == paste && !m_window->controller().pasteWaiting(),
+                                 5000);
+        QCOMPARE(txtHex->text(), hex);
+        QCOMPARE(msgBox->text(), message);
+        QCOMPARE(field("txtRed")->text(), red);
+        if (stuck) {
+            // Nothing of the field changed: its caret, selection and undo are the user's.
+            QCOMPARE(txtHex->cursorPosition(), 3);
+            QCOMPARE(txtHex->selectedText(), QStringLiteral("B0"));
+            QVERIFY(txtHex->isUndoAvailable());
+        }
+    }
 }
 
 void WaylandWindowTest::splashClosedEarlyHandsOverAtOnce()
