@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include "frmcolors.h"
 #include "otherprogram.h"
@@ -55,6 +56,8 @@ private slots:
     void pasteFromAnOddOwner_data();
     void pasteFromAnOddOwner();
     void pasteDropsATransferThatNeverEnds();
+    void inputMadeWhilePasteWaitsComesAfterIt_data();
+    void inputMadeWhilePasteWaitsComesAfterIt();
     void copyAndCutAgainstAnOwnerThatTakesTheClipboardBack_data();
     void copyAndCutAgainstAnOwnerThatTakesTheClipboardBack();
 
@@ -250,23 +253,39 @@ void ClipboardTest::pasteFromAStuckOwnerKeepsTheWindowAnsweringAndChangesNothing
 {
     field("txtHex")->setText(QStringLiteral("123456"));
     field("txtRed")->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field("txtRed"));
     ClipboardPeer stuck;
     QVERIFY2(stuck.start({QStringLiteral("stuck")}), "the stuck owner did not take the clipboard");
+    // The window's event loop runs on while the paste waits: this timer ticks, and sees where
+    // the focus is meanwhile.
+    int ticksWhileWaiting = 0;
+    bool focusStayed = true;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this, [&] {
+        if (!m_window->controller().pasteWaiting())
+            return;
+        ++ticksWhileWaiting;
+        focusStayed = focusStayed && QApplication::focusWidget() == field("txtRed");
+    });
+    ticks.start(20);
+    int pastes = 0;
+    connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
+            [&pastes] { ++pastes; });
 
-    trigger("mPaste");
-    QVERIFY(m_window->controller().pasteWaiting());
-    // A key from the X keyboard is taken while the paste still waits.
-    const ProgramRun tab =
-        runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")});
-    QVERIFY(tab.finished && tab.exitCode == 0);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field("txtGreen"), answerBoundMs / 2);
-    QVERIFY(m_window->controller().pasteWaiting());
-
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->controller().pasteWaiting(), pastBoundMs);
+    // A key from the X keyboard 100 ms after Ctrl+V is held until the paste has its outcome.
+    const ProgramRun keys =
+        runProgram(QStringLiteral("xdotool"),
+                   {QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("sleep"),
+                    QStringLiteral("0.1"), QStringLiteral("key"), QStringLiteral("Tab")});
+    QVERIFY(keys.finished && keys.exitCode == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(pastes == 1 && !m_window->controller().pasteWaiting(), pastBoundMs);
+    QVERIFY2(ticksWhileWaiting >= answerBoundMs / 20 / 4,
+             qPrintable(QStringLiteral("%1 ticks while the paste waited").arg(ticksWhileWaiting)));
+    QVERIFY2(focusStayed, "the Tab made after Ctrl+V was taken before the paste's outcome");
+    QTRY_COMPARE(QApplication::focusWidget(), field("txtGreen"));
     QCOMPARE(field("txtHex")->text(), QStringLiteral("123456"));
     QCOMPARE(swatch(), swatchOf(18, 52, 86));
     QCOMPARE(messageText(), noAnswer);
-    QCOMPARE(QApplication::focusWidget(), field("txtGreen"));
     QVERIFY(stuck.isRunning());
 }
 
@@ -373,6 +392,65 @@ void ClipboardTest::pasteDropsATransferThatNeverEnds()
     QTRY_VERIFY_WITH_TIMEOUT(endless.hasLine(), 5 * pastBoundMs);
     const QByteArray line = endless.readLine();
     QVERIFY2(line.startsWith("dropped "), line.constData());
+}
+
+// Against a busy owner that answers each request 200 ms after it came: what the user does right
+// after Ctrl+V is handled after the paste, as it was made after it.
+void ClipboardTest::inputMadeWhilePasteWaitsComesAfterIt_data()
+{
+    QTest::addColumn<QString>("after"); // xdotool's key, 80 ms after Ctrl+V
+    QTest::addColumn<QString>("hexText");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("clipboard"); // what another program then reads; none: not read
+
+    // The digit types over the pasted text, which the paste selected.
+    QTest::newRow("a digit") << QStringLiteral("5") << QStringLiteral("5")
+                             << QStringLiteral("txtHex") << QString() << QString();
+    // The value copied is the one pasted, which the other program keeps.
+    QTest::newRow("Ctrl+C") << QStringLiteral("ctrl+c") << QStringLiteral("12ab34")
+                            << QStringLiteral("txtHex") << copyConfirmation
+                            << QStringLiteral("12ab34");
+    // From the field the paste went to, on to the next control.
+    QTest::newRow("Tab") << QStringLiteral("Tab") << QStringLiteral("12ab34")
+                         << QStringLiteral("txtRed") << QString() << QString();
+}
+
+void ClipboardTest::inputMadeWhilePasteWaitsComesAfterIt()
+{
+    QFETCH(QString, after);
+    QFETCH(QString, hexText);
+    QFETCH(QString, focus);
+    QFETCH(QString, message);
+    QFETCH(QString, clipboard);
+
+    field("txtHex")->setText(QStringLiteral("123456"));
+    QTRY_COMPARE(QApplication::focusWidget(), field("txtRed"));
+    ClipboardPeer slow;
+    QVERIFY2(slow.start({QStringLiteral("slow"), QStringLiteral("200"), QStringLiteral("12ab34")}),
+             "the owner did not take the clipboard");
+    int pastes = 0;
+    connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
+            [&pastes] { ++pastes; });
+
+    const ProgramRun keys =
+        runProgram(QStringLiteral("xdotool"),
+                   {QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("sleep"),
+                    QStringLiteral("0.08"), QStringLiteral("key"), after});
+    QVERIFY(keys.finished && keys.exitCode == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(pastes == 1 && !m_window->controller().pasteWaiting(), pastBoundMs);
+    // The key made after Ctrl+V has reached the window once a key made after it has.
+    const ProgramRun shift =
+        runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift")});
+    QVERIFY(shift.finished && shift.exitCode == 0);
+    QTRY_COMPARE(field("txtHex")->text(), hexText);
+    QTRY_COMPARE(QApplication::focusWidget(), field(qPrintable(focus)));
+    QCOMPARE(messageText(), message);
+    if (!clipboard.isEmpty()) {
+        const ProgramRun read = readClipboard();
+        QVERIFY2(read.finished, "xclip got no answer from the window");
+        QCOMPARE(QString::fromUtf8(read.output), clipboard);
+    }
 }
 
 // A program that takes the clipboard back the moment it loses it, at once or a little later:

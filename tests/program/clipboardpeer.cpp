@@ -12,6 +12,8 @@
 //                                       possible way (see the ways below)
 //   clipboardpeer jealous DELAY TEXT    takes CLIPBOARD, serves TEXT, and takes CLIPBOARD back
 //                                       DELAY ms after losing it, without reading what it lost
+//   clipboardpeer slow DELAY TEXT       takes CLIPBOARD and serves TEXT, each request DELAY ms
+//                                       after it came, as a busy program does
 // Prints "ready" once it holds its selection, and "saved TEXT" when the manager saves a text.
 // Exits 2 on bad use or no display.
 //
@@ -60,7 +62,7 @@ xcb_atom_t atom(const std::string_view name)
 {
     std::fprintf(stderr,
                  "usage: clipboardpeer stuck | dying TEXT SIZE CHUNK N | manager"
-                 " | odd WAY TEXT | jealous DELAY TEXT\n");
+                 " | odd WAY TEXT | jealous DELAY TEXT | slow DELAY TEXT\n");
     std::exit(2);
 }
 
@@ -262,6 +264,18 @@ void jealous(const unsigned long delayMs, const std::string &text)
     }
 }
 
+void slow(const unsigned long delayMs, const std::string &text)
+{
+    take(atom("CLIPBOARD"));
+    say("ready");
+    while (const XcbReply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
+        if ((event->response_type & 0x7F) != XCB_SELECTION_REQUEST)
+            continue;
+        sleepMs(delayMs);
+        serve(*reinterpret_cast<const xcb_selection_request_event_t *>(event.get()), text);
+    }
+}
+
 void stuck()
 {
     take(atom("CLIPBOARD"));
@@ -403,6 +417,8 @@ int main(int argc, char *argv[])
         odd(argv[2], argv[3]);
     else if (mode == "jealous" && argc == 4)
         jealous(std::strtoul(argv[2], nullptr, 10), argv[3]);
+    else if (mode == "slow" && argc == 4)
+        slow(std::strtoul(argv[2], nullptr, 10), argv[3]);
     else
         usage();
     return 0;
