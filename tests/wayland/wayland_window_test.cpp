@@ -139,6 +139,8 @@ private slots:
     void splashClosedEarlyHandsOverAtOnce();
     void pasteFromAnotherProgram_data();
     void pasteFromAnotherProgram();
+    void keysMadeWhilePasteWaitsComeAfterIt_data();
+    void keysMadeWhilePasteWaitsComeAfterIt();
     // Last: it ends the application's event loop.
     void closingTheMainWindowWithAboutOpenEndsTheProgram();
 
@@ -489,6 +491,72 @@ void WaylandWindowTest::pasteFromAnotherProgram()
             QVERIFY(txtHex->isUndoAvailable());
         }
     }
+}
+
+// Against a slow owner, stopped until 300 ms after the keys start: what the user types right after
+// Ctrl+V comes after the paste. Qt reads the offer on this thread, so the keys wait in its queue.
+void WaylandWindowTest::keysMadeWhilePasteWaitsComeAfterIt_data()
+{
+    QTest::addColumn<QString>("after"); // xdotool's key, 80 ms after Ctrl+V
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("focus");
+
+    // The digit types over the pasted text, which the paste selected.
+    QTest::newRow("a digit") << QStringLiteral("5") << QStringLiteral("5")
+                             << QStringLiteral("txtHex");
+    QTest::newRow("Tab") << QStringLiteral("Tab") << QStringLiteral("12AB34")
+                         << QStringLiteral("txtRed");
+}
+
+void WaylandWindowTest::keysMadeWhilePasteWaitsComeAfterIt()
+{
+    QFETCH(QString, after);
+    QFETCH(QString, hex);
+    QFETCH(QString, focus);
+    if (QStandardPaths::findExecutable(QStringLiteral("wl-copy")).isEmpty())
+        QSKIP("wl-copy (wl-clipboard) is not installed");
+
+    showMainWindow();
+    QLineEdit *txtHex = field("txtHex");
+    txtHex->setText(QStringLiteral("0A0B0C"));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    int offers = 0;
+    const QMetaObject::Connection counted =
+        connect(clipboard, &QClipboard::dataChanged, this, [&offers] { ++offers; });
+    QProcess owner;
+    owner.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")});
+    QVERIFY(owner.waitForStarted());
+    owner.write("12AB34");
+    owner.closeWriteChannel();
+    const auto endOwner = qScopeGuard([&owner] {
+        ::kill(static_cast<pid_t>(owner.processId()), SIGCONT);
+        owner.kill();
+        owner.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(offers > 0 && m_window->isActiveWindow() && clipboard->mimeData()
+                                 && clipboard->mimeData()->formats().contains("text/plain"),
+                             10000);
+    disconnect(counted);
+    QTRY_COMPARE(QApplication::focusWidget(), field("txtRed"));
+    QCOMPARE(::kill(static_cast<pid_t>(owner.processId()), SIGSTOP), 0);
+    int pastes = 0;
+    connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
+            [&pastes] { ++pastes; });
+
+    // Another process wakes the owner: this one is inside Qt's read meanwhile.
+    QProcess waker;
+    waker.start(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("sleep 0.3; kill -CONT %1").arg(owner.processId())});
+    QVERIFY(waker.waitForStarted());
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("sleep"),
+                     QStringLiteral("0.08"), QStringLiteral("key"), after}));
+    QTRY_VERIFY_WITH_TIMEOUT(pastes == 1 && !m_window->controller().pasteWaiting(), 5000);
+    // The key made after Ctrl+V has come once a key made after it has.
+    QVERIFY(keys(QStringLiteral("shift")));
+    QTRY_COMPARE(txtHex->text(), hex);
+    QTRY_COMPARE(QApplication::focusWidget(), field(qPrintable(focus)));
+    QVERIFY(QTest::qWaitFor([&waker] { return waker.state() == QProcess::NotRunning; }, 5000));
 }
 
 void WaylandWindowTest::splashClosedEarlyHandsOverAtOnce()
