@@ -236,6 +236,7 @@ public:
     void listen(const unsigned int asked, X11ClipboardAtoms &atoms)
     {
         stop();
+        ++m_claims;
         m_clipboard = atoms.atom(X11ClipboardAtoms::Clipboard);
         m_targets = atoms.atom(X11ClipboardAtoms::Targets);
         m_timestamp = atoms.atom(X11ClipboardAtoms::Timestamp);
@@ -320,9 +321,14 @@ private:
         if (event.owner != m_claim.owner)
             return;
         if (event.cleared) {
-            // Told from the event loop, after the command that claimed has shown its outcome.
-            QTimer::singleShot(0, QCoreApplication::instance(), std::move(m_lost));
+            // Told from the event loop, after the command that claimed has shown its outcome,
+            // unless a later claim has come by then.
+            const Clipboard::ClaimLost lost = std::move(m_lost);
             stop();
+            QTimer::singleShot(0, &m_bound, [this, lost, claim = m_claims] {
+                if (claim == m_claims)
+                    lost();
+            });
             return;
         }
         // Asking what the clipboard holds is not reading it.
@@ -333,6 +339,7 @@ private:
     QTimer m_bound;
     X11Claim m_claim;
     bool m_listening = false;
+    std::uint64_t m_claims = 0; // claims listened for; a loss is told only for the latest
     std::vector<Heard> m_heard;
     xcb_atom_t m_clipboard = XCB_ATOM_NONE;
     xcb_atom_t m_targets = XCB_ATOM_NONE;

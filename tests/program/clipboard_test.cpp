@@ -398,7 +398,7 @@ void ClipboardTest::pasteDropsATransferThatNeverEnds()
 // after Ctrl+V is handled after the paste, as it was made after it.
 void ClipboardTest::inputMadeWhilePasteWaitsComesAfterIt_data()
 {
-    QTest::addColumn<QString>("after"); // xdotool's key, 80 ms after Ctrl+V
+    QTest::addColumn<QString>("after"); // xdotool's key 80 ms after Ctrl+V, or a click on a field
     QTest::addColumn<QString>("hexText");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("message");
@@ -414,6 +414,10 @@ void ClipboardTest::inputMadeWhilePasteWaitsComesAfterIt_data()
     // From the field the paste went to, on to the next control.
     QTest::newRow("Tab") << QStringLiteral("Tab") << QStringLiteral("12ab34")
                          << QStringLiteral("txtRed") << QString() << QString();
+    // The click takes the focus from the field the paste went to.
+    QTest::newRow("a click on txtBlue")
+        << QStringLiteral("click txtBlue") << QStringLiteral("12ab34") << QStringLiteral("txtBlue")
+        << QString() << QString();
 }
 
 void ClipboardTest::inputMadeWhilePasteWaitsComesAfterIt()
@@ -433,10 +437,17 @@ void ClipboardTest::inputMadeWhilePasteWaitsComesAfterIt()
     connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
             [&pastes] { ++pastes; });
 
-    const ProgramRun keys =
-        runProgram(QStringLiteral("xdotool"),
-                   {QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("sleep"),
-                    QStringLiteral("0.08"), QStringLiteral("key"), after});
+    QStringList afterwards {QStringLiteral("key"), after};
+    if (after.startsWith(QLatin1String("click "))) {
+        const QLineEdit *clicked = field(qPrintable(after.section(QLatin1Char(' '), 1)));
+        const QPoint at = clicked->mapToGlobal(clicked->rect().center());
+        afterwards = {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("click"), QStringLiteral("1")};
+    }
+    const ProgramRun keys = runProgram(QStringLiteral("xdotool"),
+                                       QStringList {QStringLiteral("key"), QStringLiteral("ctrl+v"),
+                                                    QStringLiteral("sleep"), QStringLiteral("0.08")}
+                                           + afterwards);
     QVERIFY(keys.finished && keys.exitCode == 0);
     QTRY_VERIFY_WITH_TIMEOUT(pastes == 1 && !m_window->controller().pasteWaiting(), pastBoundMs);
     // The key made after Ctrl+V has reached the window once a key made after it has.
