@@ -1,7 +1,9 @@
 // Copy, Cut and Paste against another program on the same display: xclip reads what the window
 // puts on the CLIPBOARD selection and places what Paste must take.
 
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -14,8 +16,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include "frmcolors.h"
 #include "otherprogram.h"
+#include "xcbcore.h"
 
 namespace {
 
@@ -27,6 +32,62 @@ const auto notCopied = QStringLiteral("   Clipboard kept by another program; not
 // Paste's bound on the owner's answer, and time enough beyond it for a loaded machine.
 constexpr int answerBoundMs = 1000;
 constexpr int pastBoundMs = answerBoundMs + 4000;
+
+// Another program's black window over a point of the screen, on an X connection of its own, put
+// there and taken away again; and the colour the screen shows at that point.
+class CoveringWindow {
+public:
+    explicit CoveringWindow(const QPoint &at)
+        : m_connection(xcb_connect(nullptr, nullptr)), m_at(at)
+    {
+        if (xcb_connection_has_error(m_connection.get()))
+            return;
+        const xcb_screen_t *screen =
+            xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data;
+        m_root = screen->root;
+        m_window = xcb_generate_id(m_connection.get());
+        const std::uint32_t values[] = {screen->black_pixel, 1};
+        xcb_create_window(m_connection.get(), XCB_COPY_FROM_PARENT, m_window, m_root,
+                          static_cast<std::int16_t>(at.x() - 20),
+                          static_cast<std::int16_t>(at.y() - 20), 40, 40, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    }
+    void map() { show(true); }
+    void unmap() { show(false); }
+    // 0xRRGGBB; none when the screen cannot be read.
+    std::optional<QRgb> colourAt() const
+    {
+        const XcbReply<xcb_get_image_reply_t> image(
+            xcb_get_image_reply(m_connection.get(),
+                                xcb_get_image(m_connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
+                                              static_cast<std::int16_t>(m_at.x()),
+                                              static_cast<std::int16_t>(m_at.y()), 1, 1, ~0U),
+                                nullptr));
+        if (!image || xcb_get_image_data_length(image.get()) < 4)
+            return std::nullopt;
+        QRgb pixel = 0;
+        std::memcpy(&pixel, xcb_get_image_data(image.get()), sizeof pixel);
+        return pixel & 0xFFFFFF;
+    }
+
+private:
+    void show(const bool shown)
+    {
+        if (shown)
+            xcb_map_window(m_connection.get(), m_window);
+        else
+            xcb_unmap_window(m_connection.get(), m_window);
+        // Done once the server has done it.
+        free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()),
+                                       nullptr));
+    }
+
+    XcbConnection m_connection;
+    QPoint m_at;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_window_t m_window = XCB_NONE;
+};
 
 QString swatchOf(const int red, const int green, const int blue)
 {
@@ -257,15 +318,31 @@ void ClipboardTest::pasteFromAStuckOwnerKeepsTheWindowAnsweringAndChangesNothing
     ClipboardPeer stuck;
     QVERIFY2(stuck.start({QStringLiteral("stuck")}), "the stuck owner did not take the clipboard");
     // The window's event loop runs on while the paste waits: this timer ticks, and sees where
-    // the focus is meanwhile.
+    // the focus is meanwhile; another program's window covers the swatch and goes, and the window
+    // has repainted what it uncovered before the paste is over.
+    const QWidget *swatchWidget = m_window->findChild<QWidget *>("shapeCircle");
+    CoveringWindow cover(swatchWidget->mapToGlobal(swatchWidget->rect().center())
+                         * m_window->devicePixelRatio());
+    const std::optional<QRgb> drawn = cover.colourAt();
+    QVERIFY(drawn && *drawn == 0x123456);
     int ticksWhileWaiting = 0;
     bool focusStayed = true;
+    std::optional<QRgb> covered;
+    std::optional<QRgb> uncovered;
     QTimer ticks;
     connect(&ticks, &QTimer::timeout, this, [&] {
         if (!m_window->controller().pasteWaiting())
             return;
         ++ticksWhileWaiting;
         focusStayed = focusStayed && QApplication::focusWidget() == field("txtRed");
+        if (ticksWhileWaiting == 2)
+            cover.map();
+        if (ticksWhileWaiting == 5) {
+            covered = cover.colourAt();
+            cover.unmap();
+        }
+        if (ticksWhileWaiting == 15)
+            uncovered = cover.colourAt();
     });
     ticks.start(20);
     int pastes = 0;
@@ -282,6 +359,8 @@ void ClipboardTest::pasteFromAStuckOwnerKeepsTheWindowAnsweringAndChangesNothing
     QVERIFY2(ticksWhileWaiting >= answerBoundMs / 20 / 4,
              qPrintable(QStringLiteral("%1 ticks while the paste waited").arg(ticksWhileWaiting)));
     QVERIFY2(focusStayed, "the Tab made after Ctrl+V was taken before the paste's outcome");
+    QCOMPARE(covered, std::optional<QRgb>(0));
+    QCOMPARE(uncovered, std::optional<QRgb>(0x123456));
     QTRY_COMPARE(QApplication::focusWidget(), field("txtGreen"));
     QCOMPARE(field("txtHex")->text(), QStringLiteral("123456"));
     QCOMPARE(swatch(), swatchOf(18, 52, 86));
