@@ -39,7 +39,7 @@ bool onX11()
 // answering the X server, the window manager and other programs meanwhile.
 class HeldInputWait {
 public:
-    // Until done(), or `bound`; a poll, when given, is asked each millisecond whether it is done.
+    // Until done(), or `bound`; a poll, when given, is asked again and again whether it is done.
     void run(const std::chrono::milliseconds bound, const std::function<bool()> &poll = {})
     {
         if (poll && poll())
@@ -50,13 +50,20 @@ public:
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &m_loop, &QEventLoop::quit);
         limit.start(bound);
+        // An X reply comes within microseconds but wakes no event loop: it is looked for at every
+        // turn of the loop at first, then each millisecond, so that a server that does not
+        // answer costs no more than that.
         QTimer polling;
+        QElapsedTimer polled;
         if (poll) {
-            QObject::connect(&polling, &QTimer::timeout, &m_loop, [this, &poll] {
+            QObject::connect(&polling, &QTimer::timeout, &m_loop, [this, &poll, &polling, &polled] {
                 if (poll())
                     done();
+                else if (polling.interval() == 0 && polled.hasExpired(spinMs))
+                    polling.setInterval(1);
             });
-            polling.start(1);
+            polled.start();
+            polling.start(0);
         }
         m_loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
@@ -68,6 +75,8 @@ public:
     bool isDone() const { return m_done; }
 
 private:
+    static constexpr qint64 spinMs = 5;
+
     QEventLoop m_loop;
     bool m_done = false;
 };
