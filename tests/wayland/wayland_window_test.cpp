@@ -158,6 +158,8 @@ private slots:
     void splashClosedEarlyHandsOverAtOnce();
     void pasteFromAnotherProgram_data();
     void pasteFromAnotherProgram();
+    void keysMadeWhilePasteWaitsComeAfterIt_data();
+    void keysMadeWhilePasteWaitsComeAfterIt();
     // Last: it ends the application's event loop.
     void closingTheMainWindowWithAboutOpenEndsTheProgram();
 
@@ -510,6 +512,7 @@ void WaylandWindowTest::pasteFromAnotherProgram_data()
 {
     QTest::addColumn<QByteArray>("copied");
     QTest::addColumn<bool>("stuck"); // the other program stops before it writes a byte
+    QTest::addColumn<int>("pastes"); // one after another, each once the last was answered
     QTest::addColumn<QString>("hex");
     QTest::addColumn<QString>("red");
     QTest::addColumn<QString>("message");
@@ -517,12 +520,16 @@ void WaylandWindowTest::pasteFromAnotherProgram_data()
     const QString noAnswer = QStringLiteral("   Clipboard did not answer; nothing was pasted.");
     // The field held 0A0B0C before each Paste.
     QTest::newRow("a text, cut to six characters")
-        << QByteArray("FF0000 and more") << false << "FF0000"
+        << QByteArray("FF0000 and more") << false << 1 << "FF0000"
         << "255" << QString();
-    QTest::newRow("an empty text pastes as empty") << QByteArray() << false << ""
+    QTest::newRow("an empty text pastes as empty") << QByteArray() << false << 1 << ""
                                                    << "0" << QString();
     QTest::newRow("an owner that never writes changes nothing")
-        << QByteArray("00FF00") << true << "0A0B0C"
+        << QByteArray("00FF00") << true << 1 << "0A0B0C"
+        << "10" << noAnswer;
+    // Qt reads an offer once: a later Paste of the same offer is no answer again, not empty.
+    QTest::newRow("later Pastes from an owner that never writes change nothing")
+        << QByteArray("00FF00") << true << 3 << "0A0B0C"
         << "10" << noAnswer;
 }
 
@@ -530,6 +537,7 @@ void WaylandWindowTest::pasteFromAnotherProgram()
 {
     QFETCH(QByteArray, copied);
     QFETCH(bool, stuck);
+    QFETCH(int, pastes);
     QFETCH(QString, hex);
     QFETCH(QString, red);
     QFETCH(QString, message);
@@ -538,7 +546,7 @@ void WaylandWindowTest::pasteFromAnotherProgram()
 
     showMainWindow();
     QLineEdit *txtHex = field("txtHex");
-    txtHex->setText(QStringLiteral("0A0B0C"));
+    txtHex->setText(QStringLiteral("0A0B0"));
 
     // The other program holds the clipboard for as long as it runs.
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -564,14 +572,95 @@ void WaylandWindowTest::pasteFromAnotherProgram()
     if (stuck)
         QCOMPARE(::kill(static_cast<pid_t>(owner.processId()), SIGSTOP), 0);
 
-    QVERIFY(keys(QStringLiteral("ctrl+v")));
+    // The user finishes the value in the field, then selects its last two characters but one.
+    txtHex->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), txtHex);
+    QVERIFY(keys(QStringLiteral("End shift+c Left shift+Left shift+Left")));
+    QTRY_COMPARE(txtHex->selectedText(), QStringLiteral("B0"));
     const auto *msgBox = m_window->findChild<QLabel *>("MsgBox");
-    QTRY_COMPARE_WITH_TIMEOUT(txtHex->text(), hex, 5000);
-    if (!message.isEmpty())
-        QTRY_COMPARE_WITH_TIMEOUT(msgBox->text(), message, 5000);
-    else
-        QTRY_COMPARE(msgBox->text(), message);
-    QCOMPARE(field("txtRed")->text(), red);
+    int triggered = 0;
+    connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
+            [&triggered] { ++triggered; });
+    for (int paste = 1; paste <= pastes; ++paste) {
+        QVERIFY(keys(QStringLiteral("ctrl+v")));
+        QTRY_VERIFY_WITH_TIMEOUT(triggered == paste && !m_window->controller().pasteWaiting(),
+                                 5000);
+        QCOMPARE(txtHex->text(), hex);
+        QCOMPARE(msgBox->text(), message);
+        QCOMPARE(field("txtRed")->text(), red);
+        if (stuck) {
+            // Nothing of the field changed: its caret, selection and undo are the user's.
+            QCOMPARE(txtHex->cursorPosition(), 3);
+            QCOMPARE(txtHex->selectedText(), QStringLiteral("B0"));
+            QVERIFY(txtHex->isUndoAvailable());
+        }
+    }
+}
+
+// Against a slow owner, stopped until 300 ms after the keys start: what the user types right after
+// Ctrl+V comes after the paste. Qt reads the offer on this thread, so the keys wait in its queue.
+void WaylandWindowTest::keysMadeWhilePasteWaitsComeAfterIt_data()
+{
+    QTest::addColumn<QString>("after"); // xdotool's key, 80 ms after Ctrl+V
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("focus");
+
+    // The digit types over the pasted text, which the paste selected.
+    QTest::newRow("a digit") << QStringLiteral("5") << QStringLiteral("5")
+                             << QStringLiteral("txtHex");
+    QTest::newRow("Tab") << QStringLiteral("Tab") << QStringLiteral("12AB34")
+                         << QStringLiteral("txtRed");
+}
+
+void WaylandWindowTest::keysMadeWhilePasteWaitsComeAfterIt()
+{
+    QFETCH(QString, after);
+    QFETCH(QString, hex);
+    QFETCH(QString, focus);
+    if (QStandardPaths::findExecutable(QStringLiteral("wl-copy")).isEmpty())
+        QSKIP("wl-copy (wl-clipboard) is not installed");
+
+    showMainWindow();
+    QLineEdit *txtHex = field("txtHex");
+    txtHex->setText(QStringLiteral("0A0B0C"));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    int offers = 0;
+    const QMetaObject::Connection counted =
+        connect(clipboard, &QClipboard::dataChanged, this, [&offers] { ++offers; });
+    QProcess owner;
+    owner.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")});
+    QVERIFY(owner.waitForStarted());
+    owner.write("12AB34");
+    owner.closeWriteChannel();
+    const auto endOwner = qScopeGuard([&owner] {
+        ::kill(static_cast<pid_t>(owner.processId()), SIGCONT);
+        owner.kill();
+        owner.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(offers > 0 && m_window->isActiveWindow() && clipboard->mimeData()
+                                 && clipboard->mimeData()->formats().contains("text/plain"),
+                             10000);
+    disconnect(counted);
+    QTRY_COMPARE(QApplication::focusWidget(), field("txtRed"));
+    QCOMPARE(::kill(static_cast<pid_t>(owner.processId()), SIGSTOP), 0);
+    int pastes = 0;
+    connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
+            [&pastes] { ++pastes; });
+
+    // Another process wakes the owner: this one is inside Qt's read meanwhile.
+    QProcess waker;
+    waker.start(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("sleep 0.3; kill -CONT %1").arg(owner.processId())});
+    QVERIFY(waker.waitForStarted());
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("sleep"),
+                     QStringLiteral("0.08"), QStringLiteral("key"), after}));
+    QTRY_VERIFY_WITH_TIMEOUT(pastes == 1 && !m_window->controller().pasteWaiting(), 5000);
+    // The key made after Ctrl+V has come once a key made after it has.
+    QVERIFY(keys(QStringLiteral("shift")));
+    QTRY_COMPARE(txtHex->text(), hex);
+    QTRY_COMPARE(QApplication::focusWidget(), field(qPrintable(focus)));
+    QVERIFY(QTest::qWaitFor([&waker] { return waker.state() == QProcess::NotRunning; }, 5000));
 }
 
 void WaylandWindowTest::splashClosedEarlyHandsOverAtOnce()
