@@ -21,17 +21,13 @@
 #include <xcb/xcbext.h>
 
 #include "qtconversions.h"
+#include "qtplatform.h"
 #include "x11selectionreader.h"
 #include "xcbsupport.h"
 
 namespace {
 
 constexpr std::size_t largestUtf8Character = 4;
-
-bool onX11()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
 
 // Waits for an answer in the event loop with the user's keys and clicks held back: Qt keeps them
 // queued and hands them on, in the order they were made, once the wait is over, so that nothing
