@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QObject>
 #include <QPointer>
 
@@ -28,9 +30,12 @@ protected:
 
 private:
     bool isBlocked(const QObject *watched, const QEvent *event) const;
-    void bringBlockerForward() const;
+    enum class Forward { Activate, ShowAgain };
+    void bringBlockerForwardLater(Forward how);
+    void bringBlockerForward(Forward how) const;
 
     QPointer<QWidget> m_blocked;
     QPointer<QWidget> m_blocker;
     QPointer<QWidget> m_allowed;
+    std::optional<Forward> m_pending;
 };
