@@ -488,7 +488,7 @@ void WaylandWindowTest::aboutComesForwardOnAClickOnTheMainWindow()
     QFETCH(QString, minimise);
     constexpr int tries = 30;
     // Enough to tell a fault that comes now and then from one that always does.
-    constexpr int maxFailures = 6;
+    constexpr int maxFailures = 10;
 
     showMainWindow();
     // Found before About is up, which may cover part of the swatch; the red field, at the
@@ -529,18 +529,24 @@ void WaylandWindowTest::aboutComesForwardOnAClickOnTheMainWindow()
     const auto removeWatch = qScopeGuard([&watch] { qApp->removeEventFilter(&watch); });
 
     // Each try goes on after one that failed, so that the failure tells how often it happens.
-    QStringList failed;
-    for (int attempt = 1; attempt <= tries && failed.size() < maxFailures; ++attempt) {
+    QStringList behind; // the tries after which About stayed behind
+    QStringList strayKey; // and those after which the key went elsewhere
+    for (int attempt = 1; attempt <= tries && behind.size() + strayKey.size() < maxFailures;
+         ++attempt) {
         const QString where = QStringLiteral("try %1: ").arg(attempt);
         if (!minimise.isEmpty()) {
+            // On a busy machine the compositor now and then lets a shortcut pass: it is pressed
+            // again once, as a user would.
             const int before = watch.deactivations;
             QVERIFY(keys(minimise));
+            if (!QTest::qWaitFor([&] { return watch.deactivations > before; }, 3000))
+                QVERIFY(keys(minimise));
             QTRY_VERIFY2(watch.deactivations > before,
                          qPrintable(where + "the shortcut left About active"));
         }
         QVERIFY(click(onMainWindow));
         if (!QTest::qWaitFor([&] { return window->isActiveWindow(); }, 3000)) {
-            failed << where + "About did not come forward";
+            behind << QString::number(attempt);
             continue;
         }
         // A key typed now goes where the keyboard is once every request has been answered.
@@ -548,9 +554,13 @@ void WaylandWindowTest::aboutComesForwardOnAClickOnTheMainWindow()
         QVERIFY(keys(QStringLiteral("shift")));
         QTRY_VERIFY2(!watch.keysReached.isEmpty(), qPrintable(where + "the key reached no window"));
         if (watch.keysReached != QStringList({QStringLiteral("frmAboutWindow")}))
-            failed << where + "the key reached " + watch.keysReached.join(QLatin1Char(' '));
+            strayKey << QString::number(attempt) + QLatin1Char(':')
+                    + watch.keysReached.join(QLatin1Char(','));
     }
-    QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1String("; "))));
+    QVERIFY2(behind.isEmpty() && strayKey.isEmpty(),
+             qPrintable(QStringLiteral("About stayed behind after tries %1; the key went elsewhere "
+                                       "after tries %2")
+                            .arg(behind.join(QLatin1Char(' ')), strayKey.join(QLatin1Char(' ')))));
     // The clicks reached nothing of the main window's.
     QCOMPARE(txtRed->text(), red);
 }
