@@ -29,8 +29,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool isBlocked(const QObject *watched, const QEvent *event) const;
+    // How the blocker is brought forward: asked to be activated, or mapped again as well.
     enum class Forward { Activate, ShowAgain };
+
+    bool isBlocked(const QObject *watched, const QEvent *event) const;
     void bringBlockerForwardLater(Forward how);
     void bringBlockerForward(Forward how) const;
 
