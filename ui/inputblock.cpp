@@ -1,8 +1,11 @@
 #include "inputblock.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventPoint>
+#include <QGuiApplication>
 #include <QPointerEvent>
 #include <QWidget>
 #include <QWindow>
@@ -39,6 +42,11 @@ bool isUserInput(const QEvent::Type type)
     }
 }
 
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool bringsForward(const QEvent::Type type)
 {
     return type == QEvent::MouseButtonPress || type == QEvent::TouchBegin
@@ -68,13 +76,13 @@ bool InputBlock::eventFilter(QObject *watched, QEvent *event)
     if (!m_blocker || !m_blocker->isVisible() || !isBlocked(watched, event))
         return QObject::eventFilter(watched, event);
     if (type == QEvent::WindowActivate && watched == m_blocked) {
-        bringBlockerForward();
+        bringBlockerForwardLater(Forward::Activate);
         return QObject::eventFilter(watched, event);
     }
     if (!isUserInput(type))
         return QObject::eventFilter(watched, event);
     if (bringsForward(type))
-        bringBlockerForward();
+        bringBlockerForwardLater(onWayland() ? Forward::ShowAgain : Forward::Activate);
     // An accepted override keeps the shortcut map from running a window-wide shortcut; the key
     // press behind it is then dropped too.
     event->setAccepted(type == QEvent::ShortcutOverride);
@@ -106,8 +114,44 @@ bool InputBlock::isBlocked(const QObject *watched, const QEvent *event) const
         && !(m_allowed && (widget == m_allowed || m_allowed->isAncestorOf(widget)));
 }
 
-void InputBlock::bringBlockerForward() const
+void InputBlock::bringBlockerForwardLater(const Forward how)
 {
+    // Qt (6.4.2) on Wayland asks the compositor to activate whichever window has just been given
+    // the focus, once that window's activation has been handled, and the compositor grants the
+    // requests in order: asked at once, About's activation came before the main window's and lost
+    // to it under KWin. Shown by aboutComesForwardOnAClickOnTheMainWindow (tests/wayland); on a
+    // newer Qt, try asking at once.
+    const bool queued = m_pending.has_value();
+    m_pending = std::max(m_pending.value_or(how), how);
+    if (queued)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const Forward pending = m_pending.value_or(Forward::Activate);
+            m_pending.reset();
+            bringBlockerForward(pending);
+        },
+        Qt::QueuedConnection);
+}
+
+void InputBlock::bringBlockerForward(const Forward how) const
+{
+    if (!m_blocker || !m_blocker->isVisible())
+        return;
+    // Qt (6.4.2) asks for a Wayland window's activation with a token bound to the last input
+    // event, after a click the button's release, and mutter (43) activates nothing for it: About
+    // stayed behind the main window, or minimised. A window mapped again as the child of the
+    // window the user clicked is given the keyboard, by KWin and Weston too.
+    // Shown by aboutComesForwardOnAClickOnTheMainWindow (tests/wayland); on a newer Qt, try
+    // activating alone.
+    if (how == Forward::ShowAgain) {
+        m_blocker->hide();
+        m_blocker->show();
+    }
+    // A window the window manager has minimised takes no activation until it is shown again.
+    if (m_blocker->isMinimized())
+        m_blocker->setWindowState(m_blocker->windowState() & ~Qt::WindowMinimized);
     m_blocker->raise();
     m_blocker->activateWindow();
 }

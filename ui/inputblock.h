@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QObject>
 #include <QPointer>
 
@@ -27,10 +29,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // How the blocker is brought forward: asked to be activated, or mapped again as well.
+    enum class Forward { Activate, ShowAgain };
+
     bool isBlocked(const QObject *watched, const QEvent *event) const;
-    void bringBlockerForward() const;
+    void bringBlockerForwardLater(Forward how);
+    void bringBlockerForward(Forward how) const;
 
     QPointer<QWidget> m_blocked;
     QPointer<QWidget> m_blocker;
     QPointer<QWidget> m_allowed;
+    std::optional<Forward> m_pending;
 };

@@ -160,6 +160,8 @@ private slots:
     void pasteFromAnotherProgram();
     void keysMadeWhilePasteWaitsComeAfterIt_data();
     void keysMadeWhilePasteWaitsComeAfterIt();
+    void aboutComesForwardOnAClickOnTheMainWindow_data();
+    void aboutComesForwardOnAClickOnTheMainWindow();
     // Last: it ends the application's event loop.
     void closingTheMainWindowWithAboutOpenEndsTheProgram();
 
@@ -661,6 +663,99 @@ void WaylandWindowTest::keysMadeWhilePasteWaitsComeAfterIt()
     QTRY_COMPARE(txtHex->text(), hex);
     QTRY_COMPARE(QApplication::focusWidget(), field(qPrintable(focus)));
     QVERIFY(QTest::qWaitFor([&waker] { return waker.state() == QProcess::NotRunning; }, 5000));
+}
+
+void WaylandWindowTest::aboutComesForwardOnAClickOnTheMainWindow_data()
+{
+    QTest::addColumn<QString>("minimise"); // the compositor's shortcut that minimises About first
+
+    QTest::newRow("About in front") << QString();
+    if (compositor() == QLatin1String("mutter"))
+        QTest::newRow("About minimised by Super+H") << QStringLiteral("super+h");
+    else if (compositor() == QLatin1String("kwin"))
+        QTest::newRow("About minimised by Meta+Page Down") << QStringLiteral("super+Next");
+}
+
+void WaylandWindowTest::aboutComesForwardOnAClickOnTheMainWindow()
+{
+    QFETCH(QString, minimise);
+    constexpr int tries = 30;
+    // Enough to tell a fault that comes now and then from one that always does.
+    constexpr int maxFailures = 10;
+
+    showMainWindow();
+    // Found before About is up, which may cover part of the swatch; the red field, at the
+    // window's left edge, stays clear of it.
+    const QPoint origin = clientOrigin();
+    QVERIFY2(!origin.isNull(), "the main window is not on the screen");
+    QLineEdit *txtRed = field("txtRed");
+    const QPoint onMainWindow = origin + txtRed->mapTo(m_window.get(), QPoint(4, 4));
+    QPointer<QDialog> window;
+    if (compositor() == QLatin1String("weston")) {
+        m_window->findChild<QAction *>("mAbout")->trigger();
+        window = about();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 10000);
+    } else {
+        window = showAboutByKeyboard();
+    }
+    QVERIFY(window);
+
+    const QString red = txtRed->text();
+
+    // Which window each key reached, in order, and how often About lost the keyboard.
+    struct Watch : QObject {
+        QPointer<QDialog> about;
+        QStringList keysReached;
+        int deactivations = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress && watched->isWindowType())
+                keysReached << watched->objectName();
+            if (event->type() == QEvent::WindowDeactivate && watched == about)
+                ++deactivations;
+            return false;
+        }
+    } watch;
+    watch.about = window;
+    qApp->installEventFilter(&watch);
+    const auto removeWatch = qScopeGuard([&watch] { qApp->removeEventFilter(&watch); });
+
+    // Each try goes on after one that failed, so that the failure tells how often it happens.
+    QStringList behind; // the tries after which About stayed behind
+    QStringList strayKey; // and those after which the key went elsewhere
+    for (int attempt = 1; attempt <= tries && behind.size() + strayKey.size() < maxFailures;
+         ++attempt) {
+        const QString where = QStringLiteral("try %1: ").arg(attempt);
+        if (!minimise.isEmpty()) {
+            // On a busy machine the compositor now and then lets a shortcut pass: it is pressed
+            // again once, as a user would.
+            const int before = watch.deactivations;
+            QVERIFY(keys(minimise));
+            if (!QTest::qWaitFor([&] { return watch.deactivations > before; }, 3000))
+                QVERIFY(keys(minimise));
+            QTRY_VERIFY2(watch.deactivations > before,
+                         qPrintable(where + "the shortcut left About active"));
+        }
+        QVERIFY(click(onMainWindow));
+        if (!QTest::qWaitFor([&] { return window->isActiveWindow(); }, 3000)) {
+            behind << QString::number(attempt);
+            continue;
+        }
+        // A key typed now goes where the keyboard is once every request has been answered.
+        watch.keysReached.clear();
+        QVERIFY(keys(QStringLiteral("shift")));
+        QTRY_VERIFY2(!watch.keysReached.isEmpty(), qPrintable(where + "the key reached no window"));
+        if (watch.keysReached != QStringList({QStringLiteral("frmAboutWindow")}))
+            strayKey << QString::number(attempt) + QLatin1Char(':')
+                    + watch.keysReached.join(QLatin1Char(','));
+    }
+    QVERIFY2(behind.isEmpty() && strayKey.isEmpty(),
+             qPrintable(QStringLiteral("About stayed behind after tries %1; the key went elsewhere "
+                                       "after tries %2")
+                            .arg(behind.join(QLatin1Char(' ')), strayKey.join(QLatin1Char(' ')))));
+    // The clicks reached nothing of the main window's.
+    QCOMPARE(txtRed->text(), red);
 }
 
 void WaylandWindowTest::splashClosedEarlyHandsOverAtOnce()
