@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "qtplatform.h"
+
 namespace {
 
 bool isUserInput(const QEvent::Type type)
@@ -40,11 +42,6 @@ bool isUserInput(const QEvent::Type type)
     default:
         return false;
     }
-}
-
-bool onWayland()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 bool bringsForward(const QEvent::Type type)
