@@ -157,7 +157,9 @@ std::optional<unsigned int> askX11ClipboardOwner(X11ClipboardAtoms &atoms)
 }
 
 // Qt keeps the timestamp of a claim the X server refused, and with it reports the clipboard as
-// its own; the server's word is whether the owner window was made by this client.
+// its own; the server's word is whether the owner window was made by this client. Seen with Qt
+// 6.4.2, shown by the jealous owner's rows of tests/program/clipboard_test.cpp; on a newer Qt, try
+// QClipboard::ownsClipboard() alone.
 X11Claim x11ClaimAnswer(const unsigned int asked)
 {
     xcb_connection_t *connection = qtXConnection();
@@ -175,7 +177,10 @@ bool x11ClipboardIsOurs(X11ClipboardAtoms &atoms)
     return asked && x11ClaimAnswer(*asked).ours;
 }
 
-// How long Qt 6.4's Wayland clipboard waits for data before it gives up and returns nothing.
+// How long Qt 6.4's Wayland clipboard waits for data before it gives up and returns nothing. Qt
+// keeps it private, so an empty text is taken for Qt's giving up once most of this has passed.
+// Seen with Qt 6.4.2, shown by pasteFromAnotherProgram ("an owner that never writes",
+// tests/wayland); on a newer Qt, check that the wait is still a second.
 constexpr qint64 qtWaylandReadWaitMs = 1000;
 
 // Another program's offer on Wayland, read through Qt's clipboard: Qt 6.4 leaves the program no

@@ -93,8 +93,10 @@ FrmAbout::FrmAbout(QWidget *parent) : QDialog(parent, aboutWindowFlags())
 
 void FrmAbout::paintEvent(QPaintEvent *)
 {
-    // Painted rather than set in the palette: a palette of its own would give OK a new key in
-    // the style's pixmap cache each time the window is made again, and the cache would grow.
+    // Painted rather than set in the palette: with a palette of its own, Qt 6.4.2's style gives
+    // OK a new key in its pixmap cache each time the window is made again, and the cache grows
+    // (tests/soak opens About again and again and watches the memory: on a newer Qt, try the
+    // palette there).
     QPainter(this).fillRect(rect(), Qt::black);
 }
 

@@ -79,11 +79,13 @@ private:
     QRect textArea() const;
 };
 
-// The error as assistive technology hears it. Qt 6.4 has no announcement event, and Orca ignores
+// The error as assistive technology hears it. Qt 6.4.2 has no announcement event (Qt 6.8 brings
+// QAccessibleAnnouncementEvent, which should replace this class), and Orca ignores
 // a label's new text and speaks a new name only of the focused object; what it does speak without
 // a focus move is a notification that becomes showing. So this invisible notification, at the
 // message box's corner, is hidden and shown again for every error, once the event that set it is
-// done (one event may show several errors in turn). Hiding it says nothing.
+// done (one event may show several errors in turn). Hiding it says nothing. Shown by
+// tests/program/screenreader_test.sh, with the real Orca.
 class ErrorAnnouncement : public QWidget {
 public:
     explicit ErrorAnnouncement(QWidget *parent);
