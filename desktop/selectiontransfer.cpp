@@ -1,22 +1,19 @@
 #include "selectiontransfer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include <unicode/utf8.h>
 
 namespace {
 
 // The bytes of UTF-8 text up to `end` at most, less a character that does not end by then.
 std::size_t wholeCharacters(const std::string_view text, const std::size_t end)
 {
-    for (std::size_t back = 1; back <= 3 && back <= end; ++back) {
-        const auto c = static_cast<unsigned char>(text[end - back]);
-        if ((c & 0xc0) == 0x80)
-            continue;
-        // A byte that starts no character is one character, as the decoding reads it.
-        const std::size_t length = c > 0xf4 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 1;
-        return length > back ? end - back : end;
-    }
-    return end;
+    auto length = static_cast<std::int32_t>(end);
+    U8_TRUNCATE_IF_INCOMPLETE(reinterpret_cast<const std::uint8_t *>(text.data()), 0, length);
+    return static_cast<std::size_t>(length);
 }
 
 // Whether the first `count` characters of UTF-8 text are whole, so that no byte still to come

@@ -1,6 +1,7 @@
 #include "mixercontrols.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -9,30 +10,28 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
 #include "qtconversions.h"
 
 namespace {
 
-bool isPairAt(const QString &text, const qsizetype i)
+const UChar *utf16(const QString &text)
 {
-    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    return reinterpret_cast<const UChar *>(text.utf16());
 }
 
+// Characters as the field counts them: a surrogate pair is one, a lone surrogate one too.
 qsizetype characters(const QString &text)
 {
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i, ++count)
-        if (isPairAt(text, i))
-            ++i;
-    return count;
+    return u_countChar32(utf16(text), static_cast<std::int32_t>(text.size()));
 }
 
-QString firstCharacters(const QString &text, qsizetype count)
+QString firstCharacters(const QString &text, const qsizetype count)
 {
-    qsizetype end = 0;
-    for (; end < text.size() && count > 0; ++end, --count)
-        if (isPairAt(text, end))
-            ++end;
+    std::int32_t end = 0;
+    U16_FWD_N(utf16(text), end, static_cast<std::int32_t>(text.size()), count);
     return text.left(end);
 }
 
@@ -55,8 +54,9 @@ QValidator::State FieldLimitValidator::validate(QString &input, int &pos) const
     qsizetype prefix = 0;
     while (prefix < prefixBound && input[prefix] == m_accepted[prefix])
         ++prefix;
-    if (prefix > 0 && input[prefix - 1].isHighSurrogate())
-        --prefix;
+    auto start = static_cast<std::int32_t>(prefix);
+    U16_SET_CP_START(utf16(input), 0, start);
+    prefix = start;
     const QString before = input.left(prefix);
     const QString after = input.right(suffix);
     const qsizetype room = m_limit - characters(before) - characters(after);
