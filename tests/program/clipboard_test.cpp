@@ -19,6 +19,7 @@
 #include <xcb/xcb.h>
 
 #include "frmcolors.h"
+#include "mixerwindow.h"
 #include "otherprogram.h"
 #include "xcbcore.h"
 
@@ -96,7 +97,7 @@ QString swatchOf(const int red, const int green, const int blue)
 
 } // namespace
 
-class ClipboardTest : public QObject {
+class ClipboardTest : public MixerWindowTest {
     Q_OBJECT
 
 private slots:
@@ -123,18 +124,15 @@ private slots:
     void copyAndCutAgainstAnOwnerThatTakesTheClipboardBack();
 
 private:
-    QLineEdit *field(const char *name) const { return m_window->findChild<QLineEdit *>(name); }
-    QString messageText() const { return m_window->findChild<QLabel *>("MsgBox")->text(); }
-    QString swatch() const
-    {
-        return m_window->findChild<QWidget *>("shapeCircle")->accessibleDescription();
-    }
-    void trigger(const char *action) const { m_window->findChild<QAction *>(action)->trigger(); }
+    QLineEdit *field(const char *name) const { return m_window->field(name); }
+    QString messageText() const { return m_window->msgBox()->text(); }
+    QString swatch() const { return m_window->swatch()->accessibleDescription(); }
+    void trigger(const char *action) const { m_window->action(action)->trigger(); }
     // Paste, and its answer from the other program.
     void paste() const
     {
         trigger("mPaste");
-        QTRY_VERIFY(!m_window->controller().pasteWaiting());
+        QTRY_VERIFY(!m_window->frmColors().controller().pasteWaiting());
     }
     // xclip's reading of the CLIPBOARD selection, with this process answering it.
     ProgramRun readClipboard() const
@@ -143,8 +141,6 @@ private:
             QStringLiteral("xclip"),
             {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
     }
-
-    std::unique_ptr<FrmColors> m_window;
 };
 
 void ClipboardTest::initTestCase()
@@ -157,12 +153,7 @@ void ClipboardTest::initTestCase()
 
 void ClipboardTest::init()
 {
-    m_window = std::make_unique<FrmColors>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    // No window manager gives it the focus here.
-    m_window->activateWindow();
-    QTRY_VERIFY(m_window->isActiveWindow());
+    startWindow();
 }
 
 void ClipboardTest::cleanup()
@@ -320,9 +311,9 @@ void ClipboardTest::pasteFromAStuckOwnerKeepsTheWindowAnsweringAndChangesNothing
     // The window's event loop runs on while the paste waits: this timer ticks, and sees where
     // the focus is meanwhile; another program's window covers the swatch and goes, and the window
     // has repainted what it uncovered before the paste is over.
-    const QWidget *swatchWidget = m_window->findChild<QWidget *>("shapeCircle");
+    const QWidget *swatchWidget = m_window->swatch();
     CoveringWindow cover(swatchWidget->mapToGlobal(swatchWidget->rect().center())
-                         * m_window->devicePixelRatio());
+                         * m_window->frmColors().devicePixelRatio());
     const std::optional<QRgb> drawn = cover.colourAt();
     QVERIFY(drawn && *drawn == 0x123456);
     int ticksWhileWaiting = 0;
@@ -331,7 +322,7 @@ void ClipboardTest::pasteFromAStuckOwnerKeepsTheWindowAnsweringAndChangesNothing
     std::optional<QRgb> uncovered;
     QTimer ticks;
     connect(&ticks, &QTimer::timeout, this, [&] {
-        if (!m_window->controller().pasteWaiting())
+        if (!m_window->frmColors().controller().pasteWaiting())
             return;
         ++ticksWhileWaiting;
         focusStayed = focusStayed && QApplication::focusWidget() == field("txtRed");
@@ -346,8 +337,7 @@ void ClipboardTest::pasteFromAStuckOwnerKeepsTheWindowAnsweringAndChangesNothing
     });
     ticks.start(20);
     int pastes = 0;
-    connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
-            [&pastes] { ++pastes; });
+    connect(m_window->action("mPaste"), &QAction::triggered, this, [&pastes] { ++pastes; });
 
     // A key from the X keyboard 100 ms after Ctrl+V is held until the paste has its outcome.
     const ProgramRun keys =
@@ -355,7 +345,8 @@ void ClipboardTest::pasteFromAStuckOwnerKeepsTheWindowAnsweringAndChangesNothing
                    {QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("sleep"),
                     QStringLiteral("0.1"), QStringLiteral("key"), QStringLiteral("Tab")});
     QVERIFY(keys.finished && keys.exitCode == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(pastes == 1 && !m_window->controller().pasteWaiting(), pastBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pastes == 1 && !m_window->frmColors().controller().pasteWaiting(),
+                             pastBoundMs);
     QVERIFY2(ticksWhileWaiting >= answerBoundMs / 20 / 4,
              qPrintable(QStringLiteral("%1 ticks while the paste waited").arg(ticksWhileWaiting)));
     QVERIFY2(focusStayed, "the Tab made after Ctrl+V was taken before the paste's outcome");
@@ -401,7 +392,7 @@ void ClipboardTest::pasteFromAnOwnerThatDies()
              "the owner did not take the clipboard");
 
     trigger("mPaste");
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->controller().pasteWaiting(), pastBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->frmColors().controller().pasteWaiting(), pastBoundMs);
     QCOMPARE(field("txtHex")->text(), hexText);
     QCOMPARE(swatch(), colour);
     QCOMPARE(messageText(), message);
@@ -451,7 +442,7 @@ void ClipboardTest::pasteFromAnOddOwner()
     QVERIFY2(odd.start({QStringLiteral("odd"), way, text}), "the owner did not take the clipboard");
 
     trigger("mPaste");
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->controller().pasteWaiting(), pastBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->frmColors().controller().pasteWaiting(), pastBoundMs);
     QCOMPARE(field("txtHex")->text(), hexText);
     QCOMPARE(swatch(), colour);
     QCOMPARE(messageText(), message);
@@ -513,8 +504,7 @@ void ClipboardTest::inputMadeWhilePasteWaitsComesAfterIt()
     QVERIFY2(slow.start({QStringLiteral("slow"), QStringLiteral("200"), QStringLiteral("12ab34")}),
              "the owner did not take the clipboard");
     int pastes = 0;
-    connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
-            [&pastes] { ++pastes; });
+    connect(m_window->action("mPaste"), &QAction::triggered, this, [&pastes] { ++pastes; });
 
     QStringList afterwards {QStringLiteral("key"), after};
     if (after.startsWith(QLatin1String("click "))) {
@@ -528,7 +518,8 @@ void ClipboardTest::inputMadeWhilePasteWaitsComesAfterIt()
                                                     QStringLiteral("sleep"), QStringLiteral("0.08")}
                                            + afterwards);
     QVERIFY(keys.finished && keys.exitCode == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(pastes == 1 && !m_window->controller().pasteWaiting(), pastBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pastes == 1 && !m_window->frmColors().controller().pasteWaiting(),
+                             pastBoundMs);
     // The key made after Ctrl+V has reached the window once a key made after it has.
     const ProgramRun shift =
         runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift")});

@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "frmcolors.h"
+#include "mixerwindow.h"
 #include "otherprogram.h"
 
 namespace {
@@ -87,12 +88,14 @@ private slots:
 private:
     // The main window, shown and active, with txtRed focused as after start-up.
     void showMainWindow();
-    QLineEdit *txtRed() const { return m_window->findChild<QLineEdit *>("txtRed"); }
-    QDialog *about() const { return m_window->findChild<QDialog *>("frmAbout"); }
+    QLineEdit *txtRed() const { return m_window->txtRed(); }
+    QDialog *about() const { return mainWindow().findChild<QDialog *>("frmAbout"); }
     // Shows About from the Help menu's command and waits until it is on the screen.
     QDialog *showAbout() const;
 
-    std::unique_ptr<FrmColors> m_window;
+    FrmColors &mainWindow() const { return m_window->frmColors(); }
+
+    std::unique_ptr<MixerWindow> m_window;
 };
 
 void LifecycleTest::initTestCase()
@@ -108,17 +111,13 @@ void LifecycleTest::cleanup()
 
 void LifecycleTest::showMainWindow()
 {
-    m_window = std::make_unique<FrmColors>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->activateWindow();
-    QTRY_VERIFY(m_window->isActiveWindow());
-    QTRY_COMPARE(QApplication::focusWidget(), txtRed());
+    m_window = std::make_unique<MixerWindow>();
+    QVERIFY(m_window->show());
 }
 
 QDialog *LifecycleTest::showAbout() const
 {
-    m_window->findChild<QAction *>("mAbout")->trigger();
+    m_window->action("mAbout")->trigger();
     QDialog *window = about();
     if (window && !QTest::qWaitForWindowExposed(window))
         return nullptr;
@@ -127,36 +126,36 @@ QDialog *LifecycleTest::showAbout() const
 
 void LifecycleTest::splashHandsOverToTheMainWindowAfterAboutTwoSeconds()
 {
-    m_window = std::make_unique<FrmColors>();
+    m_window = std::make_unique<MixerWindow>();
     QElapsedTimer sinceLoad;
     sinceLoad.start();
-    m_window->load();
+    mainWindow().load();
 
-    QPointer<QWidget> splash = m_window->findChild<QWidget *>("frmSplash");
+    QPointer<QWidget> splash = mainWindow().findChild<QWidget *>("frmSplash");
     QVERIFY(splash);
     QVERIFY(splash->isVisible());
     QVERIFY(splash->isWindow());
-    QVERIFY(!m_window->isVisible());
+    QVERIFY(!mainWindow().isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(splash));
-    QVERIFY2(!m_window->isVisible(), "the main window showed while the splash was up");
+    QVERIFY2(!mainWindow().isVisible(), "the main window showed while the splash was up");
 
     // A timer never fires early, but a busy machine may run it late: only the lower bound holds
     // everywhere.
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow().isVisible(), 30000);
     const qint64 handOverMs = sinceLoad.elapsed();
     qInfo("The splash handed over to the main window after %lld ms", handOverMs);
     QVERIFY2(!splash || !splash->isVisible(), "the splash stayed up beside the main window");
     QVERIFY2(handOverMs >= 1500,
              qPrintable(QStringLiteral("the splash handed over after %1 ms").arg(handOverMs)));
     QTRY_VERIFY2(splash.isNull(), "the closed splash was not deleted");
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow()));
 }
 
 void LifecycleTest::splashClosedEarlyHandsOverAtOnce()
 {
-    m_window = std::make_unique<FrmColors>();
-    m_window->load();
-    QPointer<QWidget> splash = m_window->findChild<QWidget *>("frmSplash");
+    m_window = std::make_unique<MixerWindow>();
+    mainWindow().load();
+    QPointer<QWidget> splash = mainWindow().findChild<QWidget *>("frmSplash");
     QVERIFY(splash);
     // The hand-over's timer ticks soon after the start and then each second, handing over at its
     // third tick. Counted from before the first, so that the close, not the timer, is seen to
@@ -173,11 +172,11 @@ void LifecycleTest::splashClosedEarlyHandsOverAtOnce()
     if (ticks >= 3)
         QSKIP("the machine was too busy to close the splash before the hand-over");
     // Shown as the close was handled, which the deletion follows in the same turn.
-    QVERIFY2(m_window->isVisible(), "the main window did not show at once");
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY2(mainWindow().isVisible(), "the main window did not show at once");
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow()));
     // Its timer went with it: no second showing or closing comes later.
     QVERIFY2(timer.isNull(), "the hand-over's timer outlived the splash");
-    QVERIFY(m_window->isVisible());
+    QVERIFY(mainWindow().isVisible());
 }
 
 void LifecycleTest::aboutIsModalAndOkHidesItForTheNextTime()
@@ -191,8 +190,8 @@ void LifecycleTest::aboutIsModalAndOkHidesItForTheNextTime()
     QVERIFY(window);
     QVERIFY(window->isVisible());
     const QStringList contents = aboutContents(*window);
-    auto *txtGreen = m_window->findChild<QLineEdit *>("txtGreen");
-    auto *txtHex = m_window->findChild<QLineEdit *>("txtHex");
+    auto *txtGreen = m_window->txtGreen();
+    auto *txtHex = m_window->txtHex();
     const QString hex = txtHex->text();
 
     // Neither a click nor keys aimed at the main window while About is up are taken: not the
@@ -200,9 +199,9 @@ void LifecycleTest::aboutIsModalAndOkHidesItForTheNextTime()
     // bar's access keys. The click brings About forward. Events from one client come in order,
     // so once the space that follows has pressed OK, all of them have been dealt with.
     QVERIFY(clickAt(txtGreen->mapToGlobal(txtGreen->rect().center())));
-    QVERIFY(sendKeys(*m_window, QStringLiteral("7")));
-    QVERIFY(sendKeys(*m_window, QStringLiteral("ctrl+x")));
-    QVERIFY(sendKeys(*m_window, QStringLiteral("alt+h")));
+    QVERIFY(sendKeys(mainWindow(), QStringLiteral("7")));
+    QVERIFY(sendKeys(mainWindow(), QStringLiteral("ctrl+x")));
+    QVERIFY(sendKeys(mainWindow(), QStringLiteral("alt+h")));
     QTRY_VERIFY(window->isActiveWindow());
     QVERIFY(typeKeys(QStringLiteral("space")));
     QTRY_VERIFY2(!window->isVisible(), "the space on OK did not hide About");
@@ -213,8 +212,8 @@ void LifecycleTest::aboutIsModalAndOkHidesItForTheNextTime()
 
     QVERIFY2(window, "OK unloaded About instead of hiding it");
     // Input goes back to the main window.
-    m_window->activateWindow();
-    QTRY_VERIFY(m_window->isActiveWindow());
+    mainWindow().activateWindow();
+    QTRY_VERIFY(mainWindow().isActiveWindow());
     QVERIFY(typeKeys(QStringLiteral("8")));
     QTRY_COMPARE(txtRed()->text(), QStringLiteral("58"));
 
@@ -248,8 +247,8 @@ void LifecycleTest::enterOnOkHidesAboutAndEscapeDoesNothing()
         QVERIFY(typeKeys(key));
         QTRY_VERIFY2(!window->isVisible(), qPrintable(key + QStringLiteral(" left About up")));
         QVERIFY2(window, "Enter unloaded About instead of hiding it");
-        m_window->activateWindow();
-        QTRY_VERIFY(m_window->isActiveWindow());
+        mainWindow().activateWindow();
+        QTRY_VERIFY(mainWindow().isActiveWindow());
     }
 }
 
@@ -264,15 +263,15 @@ void LifecycleTest::closeBoxUnloadsAbout()
     QVERIFY(closeBox(*first));
     QTRY_VERIFY2(first.isNull(), "the close box did not unload About");
     // Input goes back to the main window.
-    m_window->activateWindow();
-    QTRY_VERIFY(m_window->isActiveWindow());
+    mainWindow().activateWindow();
+    QTRY_VERIFY(mainWindow().isActiveWindow());
     QVERIFY(typeKeys(QStringLiteral("9")));
     QTRY_COMPARE(txtRed()->text(), QStringLiteral("9"));
 
     QPointer<QDialog> second = showAbout();
     QVERIFY(second);
     QVERIFY(!second->property("firstLoad").isValid());
-    QCOMPARE(m_window->findChildren<QDialog *>("frmAbout").size(), 1);
+    QCOMPARE(mainWindow().findChildren<QDialog *>("frmAbout").size(), 1);
 }
 
 QTEST_MAIN(LifecycleTest)
