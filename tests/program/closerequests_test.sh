@@ -20,28 +20,18 @@ treeReader=${4:?treereader tool}
 source "$(dirname "$0")/../support/testlib.sh"
 testCase=$scenario
 
-for tool in openbox dbus-daemon xprop xdotool xwininfo; do
+for tool in dbus-daemon xdotool xwininfo; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/dev.sh installs it)"
 done
 
 makeWork
-windowManager=
 bus=
 pid=
 endAtExit pid KILL
-endAtExit windowManager
 # The accessibility bus and its registry were started by this bus and end with it.
 endAtExit bus
 
-managed() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-if ! managed; then
-    XDG_CONFIG_HOME=$work/wm XDG_CACHE_HOME=$work/wm XDG_DATA_HOME=$work/wm \
-        openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    windowManager=$!
-    waitFor 10 managed || fail "openbox did not start: $(cat "$work/openbox.log")"
-fi
+ensureWindowManager
 
 unset AT_SPI_BUS_ADDRESS QT_ACCESSIBILITY NO_AT_BRIDGE
 { read -r address && read -r bus; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)

@@ -17,25 +17,15 @@ wmState=${2:?wmstate tool}
 
 source "$(dirname "$0")/../support/testlib.sh"
 
-for tool in openbox xprop xdotool; do
+for tool in xdotool; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/dev.sh installs it)"
 done
 
 makeWork
-windowManager=
 pid=
 endAtExit pid KILL
-endAtExit windowManager
 
-managed() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-if ! managed; then
-    XDG_CONFIG_HOME=$work/wm XDG_CACHE_HOME=$work/wm XDG_DATA_HOME=$work/wm \
-        openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    windowManager=$!
-    waitFor 10 managed || fail "openbox did not start: $(cat "$work/openbox.log")"
-fi
+ensureWindowManager
 
 startProgram "$program" "$work/program.log"
 

@@ -85,6 +85,26 @@ startXvfb() {
     xvfbDisplay=":$number"
 }
 
+# Starts openbox on the test's display, ended at exit, unless a window manager runs there already
+# (the desktop-like pass starts one); skips the test where openbox or xprop is missing. Needs
+# $work (makeWork).
+windowManager=
+ensureWindowManager() {
+    local tool
+    for tool in openbox xprop; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/dev.sh installs it)"
+    done
+    testlibManaged && return 0
+    XDG_CONFIG_HOME=$work/wm XDG_CACHE_HOME=$work/wm XDG_DATA_HOME=$work/wm \
+        openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    windowManager=$!
+    endAtExit windowManager
+    waitFor 10 testlibManaged || fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+testlibManaged() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
 # Prints the id of the first mapped top-level window of process PID whose title holds NAME,
 # waiting up to SECONDS for one: mappedWindow SECONDS PID NAME. Asked again until it answers:
 # xdotool gives up when a window it looks at goes away meanwhile, as the splash does at the
