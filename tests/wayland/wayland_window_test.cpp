@@ -137,6 +137,39 @@ int differentPixels(const QImage &a, const QImage &b)
 // window only now and then (seen in two runs of three).
 const char westonAlt[] = "Weston's x11 backend passes on Alt+letter only now and then here";
 
+// Another program holding the clipboard for as long as it runs: wl-copy with the text on its
+// command line (what it reads from its input it keeps in a folder of its own in /tmp, which a
+// killed wl-copy leaves behind). Stopped, it never answers; it is ended, stopped or not, at the
+// end.
+class ClipboardOwner {
+public:
+    explicit ClipboardOwner(const QByteArray &text)
+    {
+        m_process.start(
+            QStringLiteral("wl-copy"),
+            {QStringLiteral("--foreground"), QStringLiteral("--"), QString::fromUtf8(text)});
+    }
+    ~ClipboardOwner()
+    {
+        signal(SIGCONT);
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    ClipboardOwner(const ClipboardOwner &) = delete;
+    ClipboardOwner &operator=(const ClipboardOwner &) = delete;
+
+    bool started() { return m_process.waitForStarted(); }
+    qint64 processId() const { return m_process.processId(); }
+    bool signal(const int number) const
+    {
+        return m_process.processId() > 0
+            && ::kill(static_cast<pid_t>(m_process.processId()), number) == 0;
+    }
+
+private:
+    QProcess m_process;
+};
+
 } // namespace
 
 class WaylandWindowTest : public QObject {
@@ -555,24 +588,15 @@ void WaylandWindowTest::pasteFromAnotherProgram()
     int offers = 0;
     const QMetaObject::Connection counted =
         connect(clipboard, &QClipboard::dataChanged, this, [&offers] { ++offers; });
-    // The text goes on wl-copy's command line: what it reads from its input it keeps in a folder
-    // of its own in /tmp, which a killed wl-copy leaves behind.
-    QProcess owner;
-    owner.start(QStringLiteral("wl-copy"),
-                {QStringLiteral("--foreground"), QStringLiteral("--"), QString::fromUtf8(copied)});
-    QVERIFY(owner.waitForStarted());
-    const auto endOwner = qScopeGuard([&owner] {
-        ::kill(static_cast<pid_t>(owner.processId()), SIGCONT);
-        owner.kill();
-        owner.waitForFinished();
-    });
+    ClipboardOwner owner(copied);
+    QVERIFY(owner.started());
     // wl-copy takes the keyboard for a moment; the offer comes when the window has it back.
     QTRY_VERIFY_WITH_TIMEOUT(offers > 0 && m_window->isActiveWindow() && clipboard->mimeData()
                                  && clipboard->mimeData()->formats().contains("text/plain"),
                              10000);
     disconnect(counted);
     if (stuck)
-        QCOMPARE(::kill(static_cast<pid_t>(owner.processId()), SIGSTOP), 0);
+        QVERIFY(owner.signal(SIGSTOP));
 
     // The user finishes the value in the field, then selects its last two characters but one.
     txtHex->setFocus();
@@ -629,22 +653,14 @@ void WaylandWindowTest::keysMadeWhilePasteWaitsComeAfterIt()
     int offers = 0;
     const QMetaObject::Connection counted =
         connect(clipboard, &QClipboard::dataChanged, this, [&offers] { ++offers; });
-    QProcess owner;
-    owner.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")});
-    QVERIFY(owner.waitForStarted());
-    owner.write("12AB34");
-    owner.closeWriteChannel();
-    const auto endOwner = qScopeGuard([&owner] {
-        ::kill(static_cast<pid_t>(owner.processId()), SIGCONT);
-        owner.kill();
-        owner.waitForFinished();
-    });
+    ClipboardOwner owner("12AB34");
+    QVERIFY(owner.started());
     QTRY_VERIFY_WITH_TIMEOUT(offers > 0 && m_window->isActiveWindow() && clipboard->mimeData()
                                  && clipboard->mimeData()->formats().contains("text/plain"),
                              10000);
     disconnect(counted);
     QTRY_COMPARE(QApplication::focusWidget(), field("txtRed"));
-    QCOMPARE(::kill(static_cast<pid_t>(owner.processId()), SIGSTOP), 0);
+    QVERIFY(owner.signal(SIGSTOP));
     int pastes = 0;
     connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
             [&pastes] { ++pastes; });
