@@ -1,6 +1,7 @@
 #include "windowframe.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -85,8 +86,7 @@ QIcon symbolicThemeIcon(const char *name)
 // drawn.
 class CaptionButton : public QToolButton {
 public:
-    CaptionButton(QWidget *parent, const char *iconName)
-        : QToolButton(parent), m_iconName(iconName), m_themeIcon(symbolicThemeIcon(iconName))
+    CaptionButton(QWidget *parent, const char *iconName) : QToolButton(parent), m_iconName(iconName)
     {
         setAttribute(Qt::WA_Hover);
         setFixedSize(buttonSize, buttonSize);
@@ -112,9 +112,12 @@ protected:
         painter.drawEllipse(QRectF(rect()));
         const QRectF glyph(QPointF((width() - glyphSize) / 2.0, (height() - glyphSize) / 2.0),
                            QSizeF(glyphSize, glyphSize));
-        // An icon the theme names may have no picture Qt can read (an SVG without Qt's SVG
-        // module).
-        const QImage themed = m_themeIcon.isNull() ? QImage() : inked(m_themeIcon, ink);
+        // Looked up when first drawn: reading the icon theme's index takes milliseconds that the
+        // start, which builds the main window behind the splash, should not spend. An icon the
+        // theme names may have no picture Qt can read (an SVG without Qt's SVG module).
+        if (!m_themeIcon)
+            m_themeIcon = symbolicThemeIcon(m_iconName);
+        const QImage themed = m_themeIcon->isNull() ? QImage() : inked(*m_themeIcon, ink);
         if (themed.isNull())
             drawGlyph(painter, glyph, ink);
         else
@@ -149,7 +152,7 @@ private:
     }
 
     const char *m_iconName;
-    QIcon m_themeIcon;
+    std::optional<QIcon> m_themeIcon;
 };
 
 } // namespace
@@ -163,7 +166,9 @@ WindowCaption::WindowCaption(QWidget &window) : QWidget(&window), m_window(windo
 {
     setObjectName(QStringLiteral("windowCaption"));
     setFont(titleFont());
-    setFixedHeight(std::max(captionHeight, fontMetrics().height() + 2 * titlePadding));
+    // The title's height is measured once the window is about to show (QEvent::Polish), not
+    // while the program starts behind the splash: measuring loads the bold face.
+    setFixedHeight(captionHeight);
     setAutoFillBackground(false);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(buttonMargin, 0, buttonMargin, 0);
@@ -194,6 +199,9 @@ bool WindowCaption::event(QEvent *event)
 {
     // The title and whether the window is active are drawn: each change redraws.
     switch (event->type()) {
+    case QEvent::Polish:
+        setFixedHeight(std::max(captionHeight, fontMetrics().height() + 2 * titlePadding));
+        break;
     case QEvent::WindowTitleChange:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
