@@ -57,18 +57,17 @@ void stamp()
     if (!descriptor)
         return;
     char line[32];
-    const int length = std::snprintf(line, sizeof line, "%lld\n",
-                                     static_cast<long long>(now.tv_sec) * 1000000000LL
-                                         + now.tv_nsec);
+    const int length =
+        std::snprintf(line, sizeof line, "%lld\n",
+                      static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
     [[maybe_unused]] const ssize_t written = write(std::atoi(descriptor), line, length);
 }
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) wl_proxy *
-wl_proxy_marshal_array_flags(wl_proxy *proxy, const uint32_t opcode,
-                             const wl_interface *interface, const uint32_t version,
-                             const uint32_t flags, wl_argument *args)
+wl_proxy_marshal_array_flags(wl_proxy *proxy, const uint32_t opcode, const wl_interface *interface,
+                             const uint32_t version, const uint32_t flags, wl_argument *args)
 {
     const bool surface = !stamped && std::strcmp(classOf(proxy), "wl_surface") == 0;
     if (surface && opcode == surfaceAttach)

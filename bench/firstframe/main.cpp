@@ -179,7 +179,8 @@ int main(int argc, char *argv[])
         pollfd descriptor {stamps[0], POLLIN, 0};
         poll(&descriptor, 1, 10);
         char buffer[64];
-        const ssize_t got = (descriptor.revents & POLLIN) ? read(stamps[0], buffer, sizeof buffer) : 0;
+        const ssize_t got =
+            (descriptor.revents & POLLIN) ? read(stamps[0], buffer, sizeof buffer) : 0;
         if (got > 0)
             received.append(buffer, static_cast<std::size_t>(got));
         if (received.find('\n') != std::string::npos)
@@ -191,8 +192,8 @@ int main(int argc, char *argv[])
     const long pss = kibibytesIn(proc + "/smaps_rollup", "Pss:");
     const long anonymous = kibibytesIn(proc + "/status", "RssAnon:");
     // What a GPU driver stack holds, should Qt have loaded one.
-    const long gpu = residentOf(proc + "/smaps", {"libEGL_mesa", "libLLVM", "/dri/", "libgbm",
-                                                  "libGLX_mesa", "libglapi"});
+    const long gpu = residentOf(
+        proc + "/smaps", {"libEGL_mesa", "libLLVM", "/dri/", "libgbm", "libGLX_mesa", "libglapi"});
     const long shim = residentOf(proc + "/smaps", {"pavonne_first_frame"});
 
     std::printf("program=%s first_frame_ms=%.2f rss_kib=%ld pss_kib=%ld anon_kib=%ld threads=%d "

@@ -1,0 +1,402 @@
+#include "waylanddriver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "xserver.h"
+
+extern char **environ;
+
+namespace {
+
+// A program's window settles once its splash has gone and its commits pause.
+constexpr int startSettleMs = 3000;
+constexpr int startQuietMs = 300;
+// How long a key may take to reach the program before it counts as lost.
+constexpr int arrivalMs = 2000;
+
+// Runs a shell command in place of the shell, its standard error into a pipe of the probe's.
+pid_t spawnLogged(const std::string &command, int &logEnd)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        XServer::fail("no pipe for a program's protocol log");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string line = "exec " + command;
+    const char *argv[] {"/bin/sh", "-c", line.c_str(), nullptr};
+    pid_t child = 0;
+    const int failed =
+        posix_spawn(&child, "/bin/sh", &actions, nullptr, const_cast<char **>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (failed != 0)
+        XServer::fail("cannot start a program");
+    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    logEnd = ends[0];
+    return child;
+}
+
+bool inside(const Rect &rect, const Point point, const int margin = 0)
+{
+    return point.x >= rect.x - margin && point.x < rect.x + rect.width + margin
+        && point.y >= rect.y - margin && point.y < rect.y + rect.height + margin;
+}
+
+// Where a window of the size given appeared between two pictures of the screen: the box of every
+// run of changed pixels long enough not to be a caret blinking, outside the windows found before
+// (which change as they lose the keyboard). Where the new window lies partly over one of those,
+// the box is the part outside, and its far edge and the size place the window.
+std::optional<Rect> appeared(const std::vector<uint32_t> &before,
+                             const std::vector<uint32_t> &after, const int width, const int height,
+                             const Rect &size, const std::vector<Rect> &others)
+{
+    constexpr int run = 24;
+    const auto covered = [&](const int x, const int y) {
+        return std::any_of(others.begin(), others.end(), [&](const Rect &other) {
+            return inside(other, {x, y});
+        });
+    };
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        int length = 0;
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            length = before[at] != after[at] && !covered(x, y) ? length + 1 : 0;
+            if (length >= run) {
+                left = std::min(left, x - length + 1);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0)
+        return std::nullopt;
+    Rect found {left, top, size.width, size.height};
+    if (right - left + 1 < size.width && covered(left - 1, (top + bottom) / 2))
+        found.x = right + 1 - size.width;
+    if (bottom - top + 1 < size.height && covered((left + right) / 2, top - 1))
+        found.y = bottom + 1 - size.height;
+    return found;
+}
+
+} // namespace
+
+WaylandBench::WaylandBench(const Options &options, XServer &server, std::vector<Subject> &subjects)
+    : m_options(options), m_server(server), m_subjects(subjects), m_clients(subjects.size())
+{
+}
+
+void WaylandBench::start()
+{
+    int width = 0, height = 0;
+    for (std::size_t index = 0; index < m_subjects.size(); ++index) {
+        Subject &subject = m_subjects[index];
+        Client &client = m_clients[index];
+        // The screen as it stands once the compositor and the windows before have drawn.
+        std::vector<uint32_t> before = m_server.screenshot(width, height);
+        for (const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(5);
+             Clock::now() < giveUp;) {
+            read(100);
+            std::vector<uint32_t> again = m_server.screenshot(width, height);
+            if (again == before)
+                break;
+            before = std::move(again);
+        }
+        int logEnd = -1;
+        client.pid = spawnLogged(subject.command, logEnd);
+        subject.pid = client.pid;
+        client.log = std::make_unique<ProtocolLog>(logEnd);
+        const Clock::time_point started = Clock::now();
+        Clock::time_point lastCommit = started;
+        for (;;) {
+            read(10);
+            for (const ProtocolEvent &event : client.log->events())
+                if (event.kind == ProtocolEvent::Commit)
+                    lastCommit = event.arrived;
+                else if (event.kind == ProtocolEvent::KeyboardEnter)
+                    client.surface = event.surface;
+            client.log->events().clear();
+            const Clock::time_point now = Clock::now();
+            if (client.surface != 0 && now > started + std::chrono::milliseconds(startSettleMs)
+                && now > lastCommit + std::chrono::milliseconds(startQuietMs))
+                break;
+            if (now > started + std::chrono::milliseconds(m_options.timeoutMs))
+                XServer::fail("a program's window did not settle in time");
+        }
+        m_focused = index;
+        std::vector<Rect> others;
+        for (std::size_t earlier = 0; earlier < index; ++earlier)
+            others.push_back(m_subjects[earlier].geometry);
+        const std::optional<Rect> found = appeared(before, m_server.screenshot(width, height),
+                                                   width, height, subject.geometry, others);
+        if (!found)
+            XServer::fail("a program's window did not show on the screen");
+        subject.geometry.x = found->x;
+        subject.geometry.y = found->y;
+        m_stack.insert(m_stack.begin(), index);
+    }
+    settleAll();
+}
+
+void WaylandBench::stop()
+{
+    for (const Client &client : m_clients)
+        kill(client.pid, SIGTERM);
+    // With the log's read end closed, no program stays blocked writing into a full pipe.
+    for (Client &client : m_clients) {
+        close(client.log->fileDescriptor());
+        client.log.reset();
+        waitpid(client.pid, nullptr, 0);
+    }
+}
+
+void WaylandBench::run(const Case &mixerCase, const Case &floorCase,
+                       std::vector<KeyResult> &results)
+{
+    for (std::size_t index = 0; index < m_subjects.size(); ++index) {
+        focus(index);
+        (m_subjects[index].bareFloor ? floorCase : mixerCase).setUp(m_subjects[index]);
+        settleAll();
+    }
+    const int turns = std::max(1, m_options.keys / m_options.block);
+    std::vector<std::size_t> nextStep(m_subjects.size(), 0);
+    // The first turn of each program warms it up and is not counted.
+    for (int turn = 0; turn <= turns; ++turn) {
+        for (std::size_t offset = 0; offset < m_subjects.size(); ++offset) {
+            const std::size_t index = (offset + static_cast<std::size_t>(turn)) % m_subjects.size();
+            Subject &subject = m_subjects[index];
+            const Case &current = subject.bareFloor ? floorCase : mixerCase;
+            focus(index);
+            for (int key = 0; key < m_options.block; ++key) {
+                const Step &step = current.steps[nextStep[index]++ % current.steps.size()];
+                KeyResult result = take(index, step);
+                if (turn > 0) {
+                    result.row = std::string(subject.name) + "|" + step.row;
+                    results.push_back(std::move(result));
+                }
+            }
+        }
+    }
+}
+
+void WaylandBench::click(Subject &subject, const Point point)
+{
+    const Point screen = subject.onScreen(point);
+    m_server.moveTo(screen.x, screen.y);
+    m_server.button(true);
+    m_server.button(false);
+    settleAll();
+}
+
+void WaylandBench::type(Subject &subject, const std::string &text)
+{
+    for (const char character : text)
+        take(indexOf(subject),
+             {"", static_cast<uint32_t>(static_cast<unsigned char>(character)), {}});
+}
+
+void WaylandBench::selectAll()
+{
+    m_server.key(keyControl, true);
+    m_server.key('a', true);
+    m_server.key('a', false);
+    m_server.key(keyControl, false);
+    settleAll();
+}
+
+void WaylandBench::press(Subject &subject, const Point point)
+{
+    const Point screen = subject.onScreen(point);
+    m_server.moveTo(screen.x, screen.y);
+    m_server.button(true);
+}
+
+void WaylandBench::release()
+{
+    m_server.button(false);
+}
+
+std::size_t WaylandBench::indexOf(const Subject &subject) const
+{
+    return static_cast<std::size_t>(&subject - m_subjects.data());
+}
+
+void WaylandBench::read(const int timeoutMs)
+{
+    std::vector<pollfd> descriptors;
+    for (const Client &client : m_clients)
+        if (client.log)
+            descriptors.push_back({client.log->fileDescriptor(), POLLIN, 0});
+    descriptors.push_back({m_server.fileDescriptor(), POLLIN, 0});
+    poll(descriptors.data(), descriptors.size(), std::max(0, timeoutMs));
+    std::size_t next = 0;
+    for (Client &client : m_clients) {
+        if (!client.log)
+            continue;
+        if ((descriptors[next++].revents & (POLLIN | POLLHUP)) && !client.log->read()) {
+            int status = 0;
+            waitpid(client.pid, &status, 0);
+            std::fprintf(stderr, "%s, status %d: %s\n",
+                         m_subjects[std::size_t(&client - m_clients.data())].name, status,
+                         client.log->lastLine().c_str());
+            XServer::fail("a program ended, or closed its protocol log");
+        }
+    }
+    // What the X server reports of the compositor's own windows is of no use here.
+    while (m_server.pollEvent()) { }
+    if (m_server.failed())
+        XServer::fail("lost the X server");
+}
+
+std::vector<ProtocolEvent> WaylandBench::collect(const std::size_t index,
+                                                 const ProtocolEvent::Kind awaited,
+                                                 const int quietMs, const int firstMs)
+{
+    Client &client = m_clients[index];
+    std::vector<ProtocolEvent> taken;
+    const Clock::time_point start = Clock::now();
+    std::optional<Clock::time_point> key;
+    std::optional<Clock::time_point> last;
+    for (;;) {
+        for (const ProtocolEvent &event : client.log->events()) {
+            taken.push_back(event);
+            if (event.kind == ProtocolEvent::KeyboardEnter)
+                client.surface = event.surface;
+            else if (!key && event.kind == awaited)
+                key = event.arrived;
+            else if (key && event.kind == ProtocolEvent::Commit && event.surface == client.surface)
+                last = event.arrived;
+        }
+        client.log->events().clear();
+        const Clock::time_point until = last ? *last + std::chrono::milliseconds(quietMs)
+            : key                            ? *key + std::chrono::milliseconds(firstMs)
+                                             : start + std::chrono::milliseconds(arrivalMs);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0)
+            return taken;
+        read(static_cast<int>(left.count()));
+    }
+}
+
+void WaylandBench::settleAll()
+{
+    const Clock::time_point start = Clock::now();
+    std::optional<Clock::time_point> last;
+    for (;;) {
+        for (Client &client : m_clients) {
+            if (!client.log)
+                continue;
+            for (const ProtocolEvent &event : client.log->events())
+                if (event.kind == ProtocolEvent::Commit)
+                    last = event.arrived;
+                else if (event.kind == ProtocolEvent::KeyboardEnter)
+                    client.surface = event.surface;
+            client.log->events().clear();
+        }
+        const Clock::time_point until =
+            last ? *last + std::chrono::milliseconds(60) : start + std::chrono::milliseconds(200);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0)
+            return;
+        read(static_cast<int>(left.count()));
+    }
+}
+
+void WaylandBench::focus(const std::size_t index)
+{
+    if (m_focused != index) {
+        Client &client = m_clients[index];
+        settleAll();
+        const Point point = m_subjects[index].onScreen(barePoint(index));
+        m_server.moveTo(point.x, point.y);
+        m_server.button(true);
+        m_server.button(false);
+        const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(arrivalMs);
+        bool entered = false;
+        while (!entered) {
+            if (Clock::now() > giveUp)
+                XServer::fail("a click did not give a window the keyboard");
+            read(10);
+            for (const ProtocolEvent &event : client.log->events())
+                if (event.kind == ProtocolEvent::KeyboardEnter) {
+                    client.surface = event.surface;
+                    entered = true;
+                }
+            client.log->events().clear();
+        }
+        m_focused = index;
+        std::erase(m_stack, index);
+        m_stack.insert(m_stack.begin(), index);
+    }
+    settleAll();
+}
+
+Point WaylandBench::barePoint(const std::size_t index) const
+{
+    const Subject &subject = m_subjects[index];
+    const auto above = std::find(m_stack.begin(), m_stack.end(), index);
+    for (int y = subject.client.y + subject.client.height - 3; y > subject.client.y; y -= 3)
+        for (int x = subject.client.x + subject.client.width - 3; x > subject.client.x; x -= 3) {
+            const Point point {x, y};
+            if (std::any_of(subject.controls.begin(), subject.controls.end(),
+                            [&](const Control &control) { return inside(control.rect, point, 3); }))
+                continue;
+            const Point screen = subject.onScreen(point);
+            if (std::none_of(m_stack.begin(), above, [&](const std::size_t other) {
+                    return inside(m_subjects[other].geometry, screen);
+                }))
+                return point;
+        }
+    XServer::fail("a window is wholly covered by the others");
+}
+
+KeyResult WaylandBench::take(const std::size_t index, const Step &step)
+{
+    Client &client = m_clients[index];
+    client.log->events().clear();
+    KeyResult result;
+    result.start = Clock::now();
+    const auto timed = [&](const std::vector<ProtocolEvent> &events,
+                           const ProtocolEvent::Kind awaited, std::vector<Damage> &damage) {
+        const auto key = std::find_if(events.begin(), events.end(),
+                                      [&](const ProtocolEvent &e) { return e.kind == awaited; });
+        if (key == events.end())
+            return std::optional<double>();
+        const auto last = std::find_if(
+            events.rbegin(), std::make_reverse_iterator(key), [&](const ProtocolEvent &e) {
+                return e.kind == ProtocolEvent::Commit && e.surface == client.surface;
+            });
+        if (last == std::make_reverse_iterator(key))
+            return std::optional<double>();
+        const auto end = last.base();
+        for (auto event = key; event != end; ++event)
+            if (event->kind == ProtocolEvent::Damage && event->surface == client.surface) {
+                const double at = clientMsBetween(key->clientMs, event->clientMs);
+                damage.push_back({result.start
+                                      + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double, std::milli>(at)),
+                                  event->rect});
+            }
+        return std::optional(clientMsBetween(key->clientMs, std::prev(end)->clientMs));
+    };
+    m_server.key(step.keysym, true);
+    result.latencyMs =
+        timed(collect(index, ProtocolEvent::KeyPress, m_options.quietMs, 4 * m_options.quietMs),
+              ProtocolEvent::KeyPress, result.damage);
+    m_server.key(step.keysym, false);
+    timed(collect(index, ProtocolEvent::KeyRelease, m_options.quietMs, m_options.quietMs),
+          ProtocolEvent::KeyRelease, result.releaseDamage);
+    return result;
+}
