@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -45,6 +48,21 @@ pid_t spawnLogged(const std::string &command, int &logEnd)
     fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
     logEnd = ends[0];
     return child;
+}
+
+// CPU time of every thread of the process so far, in nanoseconds.
+long long cpuNanoseconds(const pid_t pid)
+{
+    long long total = 0;
+    std::error_code error;
+    for (const auto &task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long onCpu = 0;
+        if (schedstat >> onCpu)
+            total += onCpu;
+    }
+    return total;
 }
 
 bool inside(const Rect &rect, const Point point, const int margin = 0)
@@ -226,6 +244,90 @@ void WaylandBench::press(Subject &subject, const Point point)
 void WaylandBench::release()
 {
     m_server.button(false);
+}
+
+std::pair<double, double> WaylandBench::logCost(Subject &subject, const Case &mixerCase,
+                                                const int keys)
+{
+    const std::size_t index = indexOf(subject);
+    const auto pace = std::chrono::milliseconds(25);
+    // Sends the keys of the case at the pace, reading the logs meanwhile; the CPU time a key.
+    const auto paced = [&](const pid_t pid) {
+        const long long before = cpuNanoseconds(pid);
+        for (int key = 0; key < keys; ++key) {
+            const Step &step = mixerCase.steps[std::size_t(key) % mixerCase.steps.size()];
+            for (const bool press : {true, false}) {
+                m_server.key(step.keysym, press);
+                for (const Clock::time_point until = Clock::now() + pace; Clock::now() < until;)
+                    read(static_cast<int>(
+                        std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now())
+                            .count()));
+            }
+        }
+        settleAll();
+        return double(cpuNanoseconds(pid) - before) / 1000.0 / keys;
+    };
+    focus(index);
+    mixerCase.setUp(subject);
+    const double logged = paced(m_clients[index].pid);
+
+    // The copy, without its log, on top of the others; found as each window was at the start.
+    const std::string logOn = "WAYLAND_DEBUG=client ";
+    std::string command = subject.command;
+    command.erase(command.find(logOn), logOn.size());
+    int width = 0, height = 0;
+    const std::vector<uint32_t> before = m_server.screenshot(width, height);
+    const std::string line = "exec " + command + " 2>/dev/null";
+    const char *argv[] {"/bin/sh", "-c", line.c_str(), nullptr};
+    pid_t copy = 0;
+    if (posix_spawn(&copy, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
+        XServer::fail("cannot start a program");
+    // Nothing of the copy can be watched: it has settled once its splash has had its time and
+    // the screen stays as it is.
+    for (const Clock::time_point until = Clock::now() + std::chrono::milliseconds(startSettleMs);
+         Clock::now() < until;)
+        read(10);
+    std::vector<Rect> others;
+    for (const Subject &other : m_subjects)
+        others.push_back(other.geometry);
+    std::optional<Rect> found;
+    for (const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(20); !found;) {
+        if (Clock::now() > giveUp)
+            XServer::fail("the copy without a log did not show");
+        const std::vector<uint32_t> shown = m_server.screenshot(width, height);
+        read(300);
+        if (m_server.screenshot(width, height) == shown)
+            found = appeared(before, shown, width, height, subject.geometry, others);
+    }
+    Subject unlogged = subject;
+    unlogged.geometry.x = found->x;
+    unlogged.geometry.y = found->y;
+    m_focused = SIZE_MAX;
+    const auto pause = [&] {
+        for (const Clock::time_point until = Clock::now() + 4 * pace; Clock::now() < until;)
+            read(10);
+    };
+    // The case's set-up, paced: a click in the field, Ctrl+A and its text.
+    const Point field = unlogged.onScreen(unlogged.control("txtRed").centre());
+    m_server.moveTo(field.x, field.y);
+    m_server.button(true);
+    m_server.button(false);
+    pause();
+    m_server.key(keyControl, true);
+    m_server.key('a', true);
+    m_server.key('a', false);
+    m_server.key(keyControl, false);
+    pause();
+    for (const char character : std::string("12")) {
+        m_server.key(static_cast<unsigned char>(character), true);
+        m_server.key(static_cast<unsigned char>(character), false);
+        pause();
+    }
+    const double unloggedCost = paced(copy);
+    kill(copy, SIGTERM);
+    waitpid(copy, nullptr, 0);
+    settleAll();
+    return {logged, unloggedCost};
 }
 
 std::size_t WaylandBench::indexOf(const Subject &subject) const

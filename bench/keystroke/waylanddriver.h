@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -28,6 +29,10 @@ public:
     void start();
     void stop();
     void run(const Case &mixerCase, const Case &floorCase, std::vector<KeyResult> &results);
+    // What the protocol log costs a program: the CPU time a key of the case takes in the running
+    // program, which writes its log, and in a copy of it started without, the keys sent at a
+    // steady pace since the copy cannot be watched. Microseconds a key, with and without.
+    std::pair<double, double> logCost(Subject &subject, const Case &mixerCase, int keys);
 
     void click(Subject &subject, Point point) override;
     void type(Subject &subject, const std::string &text) override;

@@ -29,7 +29,8 @@ namespace {
 {
     std::fprintf(stderr,
                  "usage: pavonne_keystroke_wayland_probe [-n KEYS] [--block KEYS] [--quiet MS] "
-                 "[--timeout MS] [--log FILE] [--case NAME]... PROGRAM FLOOR SAME_WORK_FLOOR\n"
+                 "[--timeout MS] [--log FILE] [--log-cost KEYS] [--case NAME]... PROGRAM FLOOR "
+                 "SAME_WORK_FLOOR\n"
                  "Each program is a shell command; cases: decimal hex error scroll\n"
                  "Runs as a client of WAYLAND_DISPLAY; input goes to PAVONNE_INPUT_DISPLAY.\n");
     std::exit(2);
@@ -40,6 +41,7 @@ namespace {
 int main(int argc, char *argv[])
 {
     Options options;
+    int logCostKeys = 200;
     std::vector<std::string> positional;
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument = argv[index];
@@ -60,6 +62,8 @@ int main(int argc, char *argv[])
             options.timeoutMs = std::atoi(value);
         else if (argument == "--log")
             options.keyLog = value;
+        else if (argument == "--log-cost")
+            logCostKeys = std::atoi(value);
         else if (argument == "--case")
             options.cases.emplace_back(value);
         else
@@ -109,8 +113,23 @@ int main(int argc, char *argv[])
                 rowOrder.push_back(step.row);
         bench.run(mixerCase, cases.floor, results);
     }
+    std::vector<std::pair<const char *, std::pair<double, double>>> costs;
+    if (logCostKeys > 0)
+        for (Subject &subject : subjects)
+            if (!subject.bareFloor)
+                costs.emplace_back(subject.name,
+                                   bench.logCost(subject, cases.mixer.front(), logCostKeys));
     bench.stop();
 
     report(options, subjects, results, cases.floor.steps.front().row, rowOrder);
+    if (!costs.empty())
+        std::printf(
+            "\nWhat the protocol log costs: CPU time a key of the red field's case, %d keys "
+            "at a steady pace,\nin the program as timed above and in a copy started without "
+            "its log\n",
+            logCostKeys);
+    for (const auto &[name, cost] : costs)
+        std::printf("    %-16s %7.0f us with the log, %7.0f us without: +%.0f %%\n", name,
+                    cost.first, cost.second, 100.0 * (cost.first / cost.second - 1.0));
     return 0;
 }
