@@ -3,7 +3,8 @@
 // writes it (CLOCK_MONOTONIC nanoseconds) to the descriptor named by PAVONNE_FIRST_FRAME_FD.
 // Every request of a client goes through wl_proxy_marshal_array_flags, which libwayland-client
 // calls through its own symbol table, so wrapping it here sees them all for the cost of a string
-// comparison each; unlike WAYLAND_DEBUG, nothing is printed.
+// comparison each; unlike WAYLAND_DEBUG, nothing is printed. With PAVONNE_FIRST_FRAME_EXIT set, the
+// client ends there, so that a profiler sees the start and nothing after it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,13 @@ void stamp()
     [[maybe_unused]] const ssize_t written = write(std::atoi(descriptor), line, length);
 }
 
+// For a profile of the start alone: the client ends at its first frame.
+void endWhenAsked()
+{
+    if (std::getenv("PAVONNE_FIRST_FRAME_EXIT"))
+        _exit(0);
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) wl_proxy *
@@ -74,7 +82,9 @@ wl_proxy_marshal_array_flags(wl_proxy *proxy, const uint32_t opcode, const wl_in
         attachedTo = args[0].o ? proxy : nullptr;
     wl_proxy *const made = next()(proxy, opcode, interface, version, flags, args);
     // Once the commit is queued: the next flush sends it.
-    if (surface && opcode == surfaceCommit && attachedTo == proxy)
+    if (surface && opcode == surfaceCommit && attachedTo == proxy) {
         stamp();
+        endWhenAsked();
+    }
     return made;
 }

@@ -71,6 +71,15 @@ bool inside(const Rect &rect, const Point point, const int margin = 0)
         && point.y >= rect.y - margin && point.y < rect.y + rect.height + margin;
 }
 
+// Two pixels unlike beyond the dither of a background drawn again.
+bool unlike(const uint32_t a, const uint32_t b)
+{
+    for (const int shift : {0, 8, 16})
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 12)
+            return true;
+    return false;
+}
+
 // Where a window of the size given appeared between two pictures of the screen: the box of every
 // run of changed pixels long enough not to be a caret blinking, outside the windows found before
 // (which change as they lose the keyboard). Where the new window lies partly over one of those,
@@ -90,7 +99,7 @@ std::optional<Rect> appeared(const std::vector<uint32_t> &before,
         int length = 0;
         for (int x = 0; x < width; ++x) {
             const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
-            length = before[at] != after[at] && !covered(x, y) ? length + 1 : 0;
+            length = unlike(before[at], after[at]) && !covered(x, y) ? length + 1 : 0;
             if (length >= run) {
                 left = std::min(left, x - length + 1);
                 right = std::max(right, x);
@@ -119,6 +128,7 @@ WaylandBench::WaylandBench(const Options &options, XServer &server, std::vector<
 void WaylandBench::start()
 {
     int width = 0, height = 0;
+    int top = 20;
     for (std::size_t index = 0; index < m_subjects.size(); ++index) {
         Subject &subject = m_subjects[index];
         Client &client = m_clients[index];
@@ -157,15 +167,82 @@ void WaylandBench::start()
         std::vector<Rect> others;
         for (std::size_t earlier = 0; earlier < index; ++earlier)
             others.push_back(m_subjects[earlier].geometry);
-        const std::optional<Rect> found = appeared(before, m_server.screenshot(width, height),
-                                                   width, height, subject.geometry, others);
+        const std::vector<uint32_t> afterShot = m_server.screenshot(width, height);
+        const std::optional<Rect> found =
+            appeared(before, afterShot, width, height, subject.geometry, others);
         if (!found)
             XServer::fail("a program's window did not show on the screen");
         subject.geometry.x = found->x;
         subject.geometry.y = found->y;
         m_stack.insert(m_stack.begin(), index);
+        // One below the other, as on X11, so that every window shows whole.
+        moveWindow(index, {20, top});
+        top += subject.geometry.height + 40;
+        if (subject.geometry.y + subject.geometry.height != top - 40)
+            top -= subject.geometry.height + 40;
     }
     settleAll();
+}
+
+void WaylandBench::moveWindow(const std::size_t index, const Point to)
+{
+    Subject &subject = m_subjects[index];
+    if (subject.geometry.x == to.x && subject.geometry.y == to.y)
+        return;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> before = m_server.screenshot(width, height);
+    const Point grip = barePoint(index);
+    const Point from = subject.onScreen(grip);
+    const auto pause = [this] {
+        for (const Clock::time_point until = Clock::now() + std::chrono::milliseconds(100);
+             Clock::now() < until;)
+            read(10);
+    };
+    m_server.moveTo(from.x, from.y);
+    pause();
+    m_server.key(keySuper, true);
+    pause();
+    m_server.button(true);
+    pause();
+    constexpr int steps = 8;
+    for (int step = 1; step <= steps; ++step) {
+        m_server.moveTo(from.x + (to.x - subject.geometry.x) * step / steps,
+                        from.y + (to.y - subject.geometry.y) * step / steps);
+        pause();
+    }
+    m_server.button(false);
+    m_server.key(keySuper, false);
+    settleAll();
+    // The client area's pixels where the window was, now where it was dragged to; a caption may
+    // have turned inactive meanwhile (mutter takes the keyboard while Super is held).
+    const Rect was = subject.geometry;
+    const Rect client = subject.client;
+    const std::vector<uint32_t> after = m_server.screenshot(width, height);
+    const auto pixel = [width, height](const std::vector<uint32_t> &shot, const int x,
+                                       const int y) {
+        return x >= 0 && y >= 0 && x < width && y < height
+            ? shot[std::size_t(y) * std::size_t(width) + std::size_t(x)]
+            : 0x1000000U;
+    };
+    const auto alike = [&](const Point at) {
+        long same = 0;
+        for (int y = client.y; y < client.y + client.height; ++y)
+            for (int x = client.x; x < client.x + client.width; ++x)
+                same += pixel(before, was.x + x, was.y + y) == pixel(after, at.x + x, at.y + y);
+        return same >= long(client.width) * client.height * 95 / 100;
+    };
+    if (alike(to)) {
+        subject.geometry.x = to.x;
+        subject.geometry.y = to.y;
+        return;
+    }
+    // Weston's x11 backend lets such a drag through only now and then: the window is then
+    // left where the compositor put it, and raised by a click where it shows when its turn comes.
+    if (!alike({was.x, was.y})) {
+        std::fprintf(stderr, "%s: from %d,%d to %d,%d by the point %d,%d\n", subject.name, was.x,
+                     was.y, to.x, to.y, from.x, from.y);
+        XServer::fail("a window went elsewhere than it was dragged (Super and the left button)");
+    }
 }
 
 void WaylandBench::stop()

@@ -59,6 +59,9 @@ private:
     KeyResult take(std::size_t index, const Step &step);
     // A point of the window's client area off its controls that no other window covers.
     Point barePoint(std::size_t index) const;
+    // Drags the window by a bare point with Super held, as the compositors move a window by any
+    // part of it, so that its top left corner goes to the point given; checked in a picture.
+    void moveWindow(std::size_t index, Point to);
 
     const Options &m_options;
     XServer &m_server;

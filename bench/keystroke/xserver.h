@@ -62,3 +62,4 @@ constexpr uint32_t keyBackSpace = 0xff08;
 constexpr uint32_t keyLeft = 0xff51;
 constexpr uint32_t keyRight = 0xff53;
 constexpr uint32_t keyControl = 0xffe3;
+constexpr uint32_t keySuper = 0xffeb;
