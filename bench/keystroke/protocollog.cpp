@@ -99,6 +99,11 @@ void ProtocolLog::parse(const std::string &line, const Clock::time_point arrived
         } else if (call.starts_with("enter(") && arguments.size() >= 2) {
             event.kind = ProtocolEvent::KeyboardEnter;
             event.surface = idOf(arguments[1]);
+            m_enteredSurface = event.surface;
+            m_hasKeyboard = true;
+        } else if (call.starts_with("leave(")) {
+            m_hasKeyboard = false;
+            return;
         } else {
             return;
         }

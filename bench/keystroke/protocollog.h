@@ -29,6 +29,9 @@ public:
     // Reads what has come without waiting; false once the client has closed its end.
     bool read();
     std::vector<ProtocolEvent> &events() { return m_events; }
+    // Whether the client has the keyboard, and the surface it entered last.
+    bool hasKeyboard() const { return m_hasKeyboard; }
+    uint32_t enteredSurface() const { return m_enteredSurface; }
     // The last line read, to say what a program said as it ended.
     const std::string &lastLine() const { return m_lastLine; }
 
@@ -39,5 +42,7 @@ private:
     int m_fileDescriptor;
     std::string m_partial;
     std::string m_lastLine;
+    bool m_hasKeyboard = false;
+    uint32_t m_enteredSurface = 0;
     std::vector<ProtocolEvent> m_events;
 };

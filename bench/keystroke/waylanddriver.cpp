@@ -163,7 +163,6 @@ void WaylandBench::start()
             if (now > started + std::chrono::milliseconds(m_options.timeoutMs))
                 XServer::fail("a program's window did not settle in time");
         }
-        m_focused = index;
         std::vector<Rect> others;
         for (std::size_t earlier = 0; earlier < index; ++earlier)
             others.push_back(m_subjects[earlier].geometry);
@@ -379,7 +378,6 @@ std::pair<double, double> WaylandBench::logCost(Subject &subject, const Case &mi
     Subject unlogged = subject;
     unlogged.geometry.x = found->x;
     unlogged.geometry.y = found->y;
-    m_focused = SIZE_MAX;
     const auto pause = [&] {
         for (const Clock::time_point until = Clock::now() + 4 * pace; Clock::now() < until;)
             read(10);
@@ -495,31 +493,25 @@ void WaylandBench::settleAll()
 
 void WaylandBench::focus(const std::size_t index)
 {
-    if (m_focused != index) {
-        Client &client = m_clients[index];
-        settleAll();
+    Client &client = m_clients[index];
+    settleAll();
+    // A window may have been given the keyboard back when the one above it closed.
+    if (!client.log->hasKeyboard()) {
         const Point point = m_subjects[index].onScreen(barePoint(index));
         m_server.moveTo(point.x, point.y);
         m_server.button(true);
         m_server.button(false);
         const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(arrivalMs);
-        bool entered = false;
-        while (!entered) {
+        while (!client.log->hasKeyboard()) {
             if (Clock::now() > giveUp)
                 XServer::fail("a click did not give a window the keyboard");
             read(10);
-            for (const ProtocolEvent &event : client.log->events())
-                if (event.kind == ProtocolEvent::KeyboardEnter) {
-                    client.surface = event.surface;
-                    entered = true;
-                }
-            client.log->events().clear();
         }
-        m_focused = index;
-        std::erase(m_stack, index);
-        m_stack.insert(m_stack.begin(), index);
+        settleAll();
     }
-    settleAll();
+    client.surface = client.log->enteredSurface();
+    std::erase(m_stack, index);
+    m_stack.insert(m_stack.begin(), index);
 }
 
 Point WaylandBench::barePoint(const std::size_t index) const

@@ -68,5 +68,4 @@ private:
     std::vector<Subject> &m_subjects;
     std::vector<Client> m_clients;
     std::vector<std::size_t> m_stack; // the windows from the top down
-    std::size_t m_focused = SIZE_MAX;
 };
