@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
             "its log\n",
             logCostKeys);
     for (const auto &[name, cost] : costs)
-        std::printf("    %-16s %7.0f us with the log, %7.0f us without: +%.0f %%\n", name,
+        std::printf("    %-16s %7.0f us with the log, %7.0f us without: %+.0f %%\n", name,
                     cost.first, cost.second, 100.0 * (cost.first / cost.second - 1.0));
     return 0;
 }
