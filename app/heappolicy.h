@@ -14,3 +14,13 @@ inline void returnLargeBuffersToTheSystem()
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
 }
+
+// The start frees what only it needed (the splash and its picture, the look-ups of fonts, icons and
+// translations), but the freed pieces lie between allocations that live on, where glibc keeps
+// them. Called once the main window has taken over, it gives them back.
+inline void returnFreedMemoryToTheSystem()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}

@@ -6,12 +6,15 @@
 #include "exitsignals.h"
 #include "frmcolors.h"
 #include "heappolicy.h"
+#include "pavonneversion.h"
 #include "platformrefusal.h"
 #include "qttranslations.h"
+#include "waylandbuffers.h"
 
 int main(int argc, char *argv[])
 {
     returnLargeBuffersToTheSystem();
+    keepWaylandWindowsInSharedMemory();
     int status = 0;
     int endingSignal = 0;
     {
@@ -26,6 +29,10 @@ int main(int argc, char *argv[])
         FrmColors frmColors;
         const ExitSignals exitSignals(*frmColors.findChild<QAction *>(QStringLiteral("mExit")));
         frmColors.load();
+        // Queued, so that it comes once the splash and its children are gone.
+        QObject::connect(frmColors.findChild<QWidget *>(QStringLiteral("frmSplash")),
+                         &QObject::destroyed, &application, &returnFreedMemoryToTheSystem,
+                         Qt::QueuedConnection);
         status = QApplication::exec();
         endingSignal = exitSignals.received();
     }

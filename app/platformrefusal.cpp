@@ -12,9 +12,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QPluginLoader>
 #include <QString>
 #include <QStringList>
@@ -110,12 +112,32 @@ bool compositorReachable(const QString &name)
     return reached;
 }
 
+// The compositor libwayland tries, named as the user would look for it: the default's name says
+// that it is one, and a name looked for in no runtime folder says so.
+QString compositorTried(const QString &name)
+{
+    QStringList notes;
+    if (environment("WAYLAND_DISPLAY").isEmpty())
+        notes << QStringLiteral("the default, as WAYLAND_DISPLAY is not set");
+    if (!name.startsWith(QLatin1Char('/')) && environment("XDG_RUNTIME_DIR").isEmpty())
+        notes << QStringLiteral("looked for in XDG_RUNTIME_DIR, which is not set");
+    const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+    return notes.isEmpty()
+        ? quoted
+        : QStringLiteral("%1 (%2)").arg(quoted, notes.join(QStringLiteral("; ")));
+}
+
+QString compositorName()
+{
+    const QString wayland = environment("WAYLAND_DISPLAY");
+    return wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland;
+}
+
 // Why no platform could start, from what the program finds out itself: which platforms Qt was to
 // try, which are installed, and whether their display servers can be reached.
 QString refusal()
 {
     const QString display = environment("DISPLAY");
-    const QString wayland = environment("WAYLAND_DISPLAY");
     const QStringList tried = platformsTried();
     const QStringList installed = platformsInstalled();
 
@@ -124,24 +146,31 @@ QString refusal()
             return QStringLiteral("Qt has no platform plugin \"%1\"; unset QT_QPA_PLATFORM or set "
                                   "it to one of: %2")
                 .arg(platform, installed.join(QStringLiteral(", ")));
-    if (display.isEmpty() && wayland.isEmpty())
+    const bool waylandTried = std::ranges::any_of(tried, isWayland);
+    if (!waylandTried && display.isEmpty() && environment("WAYLAND_DISPLAY").isEmpty())
         return QStringLiteral("no display to open a window on; set DISPLAY or WAYLAND_DISPLAY, or "
                               "run it under xvfb-run");
-    const QString compositor = wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland;
-    const bool waylandFailed =
-        std::ranges::any_of(tried, isWayland) && !compositorReachable(compositor);
-    // Qt tries X also without DISPLAY; then Wayland was the only way in.
-    const bool xFailed =
-        tried.contains(QStringLiteral("xcb")) && !display.isEmpty() && !xServerReachable(display);
+    const QString compositor = compositorName();
+    const bool waylandFailed = waylandTried && !compositorReachable(compositor);
+    const bool xTried = tried.contains(QStringLiteral("xcb"));
+    const bool xFailed = xTried && !display.isEmpty() && !xServerReachable(display);
+    // A Wayland session with neither variable set: Qt tried the default compositor, then X with
+    // no display to name.
+    if (waylandFailed && xTried && display.isEmpty() && environment("WAYLAND_DISPLAY").isEmpty())
+        return QStringLiteral("cannot connect to the Wayland compositor %1, and DISPLAY is not "
+                              "set; check that the compositor is running, set WAYLAND_DISPLAY "
+                              "or DISPLAY, or run it under xvfb-run")
+            .arg(compositorTried(compositor));
     if (waylandFailed && xFailed)
-        return QStringLiteral("cannot connect to the Wayland compositor \"%1\" nor open the X "
+        return QStringLiteral("cannot connect to the Wayland compositor %1 nor open the X "
                               "display \"%2\"; check that one of them is running and "
                               "WAYLAND_DISPLAY or DISPLAY names it, or run it under xvfb-run")
-            .arg(compositor, display);
+            .arg(compositorTried(compositor), display);
+    // Qt tries X also without DISPLAY; then Wayland was the only way in.
     if (waylandFailed)
-        return QStringLiteral("cannot connect to the Wayland compositor \"%1\"; check that it is "
+        return QStringLiteral("cannot connect to the Wayland compositor %1; check that it is "
                               "running and WAYLAND_DISPLAY names it, or run it under xvfb-run")
-            .arg(compositor);
+            .arg(compositorTried(compositor));
     if (xFailed)
         return QStringLiteral("cannot open the X display \"%1\"; check that its X server is "
                               "running, that DISPLAY names it and that XAUTHORITY lets you in, or "
@@ -150,6 +179,35 @@ QString refusal()
     return QStringLiteral("Qt could not open a display (platform \"%1\"); set DISPLAY or "
                           "WAYLAND_DISPLAY, or run it under xvfb-run")
         .arg(tried.join(QStringLiteral(", ")));
+}
+
+// Where Qt fell back from a Wayland compositor it could not reach to the next platform, its
+// attempt leaves two messages that only say so (Qt 6.4.2: "Failed to create wl_display", and the
+// plugin loader's note that the plugin "could not load"). The start went well: both are dropped,
+// and nothing else is. A user who follows the plugin loading (QT_LOGGING_RULES) gets them.
+// Shown by tests/program/waylandfallback_test.sh; try without on a newer Qt.
+bool isNoteOfFallbackFromWayland(const HeldMessage &message)
+{
+    if (QLoggingCategory("qt.qpa.plugin").isDebugEnabled())
+        return false;
+    if (message.type == QtCriticalMsg)
+        return message.text.startsWith(QLatin1String("Failed to create wl_display"));
+    return message.type == QtInfoMsg && qstrcmp(message.category, "qt.qpa.plugin") == 0
+        && std::ranges::any_of(platformsTried(), [&](const QString &platform) {
+               return isWayland(platform)
+                   && message.text.startsWith(
+                       QStringLiteral("Could not load the Qt platform plugin \"%1\"")
+                           .arg(platform));
+           });
+}
+
+// Whether Qt came up on another platform after a Wayland compositor it could not reach.
+bool fellBackFromWayland()
+{
+    const QStringList tried = platformsTried();
+    const auto started = std::ranges::find(tried, QGuiApplication::platformName());
+    return started != tried.end() && !isWayland(*started)
+        && std::any_of(tried.begin(), started, isWayland) && !compositorReachable(compositorName());
 }
 
 void holdMessage(const QtMsgType type, const QMessageLogContext &context, const QString &text)
@@ -196,7 +254,10 @@ PlatformRefusal::~PlatformRefusal()
     }
     g_stderr = -1;
     qInstallMessageHandler(g_previousHandler);
+    const bool fellBack = fellBackFromWayland();
     for (const HeldMessage &message : std::as_const(*g_held)) {
+        if (fellBack && isNoteOfFallbackFromWayland(message))
+            continue;
         const QMessageLogContext context(message.file, message.line, message.function,
                                          message.category);
         qt_message_output(message.type, context, message.text);

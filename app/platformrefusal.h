@@ -6,7 +6,8 @@
 // with status 1 and one line saying what is missing and what to do, decided from what the program
 // finds out itself (the platforms Qt was to try, the plugins installed, whether the X server or
 // the compositor can be reached), never from Qt's wording. Messages of a start that succeeds are
-// passed on when the guard goes.
+// passed on when the guard goes, all but Qt's two notes that a Wayland compositor it could not
+// reach was passed over for X.
 class PlatformRefusal {
 public:
     explicit PlatformRefusal(const char *programName);

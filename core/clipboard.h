@@ -31,9 +31,11 @@ public:
     virtual bool setText(std::string_view text, std::chrono::milliseconds bound,
                          ClaimLost lost) = 0;
 
-    // Starts reading the clipboard's text and returns without waiting for it. done runs once,
-    // possibly before this returns, with the reading: the text's first `characters` characters
-    // at least (more may come), or no answer once `bound` has passed without one.
+    // Reads the clipboard's text without holding up the window: the desktop's clipboard waits
+    // for the answer in the event loop, holding the user's input meanwhile, so done runs before
+    // this returns; another may return first. done runs once, with the reading: the text's first
+    // `characters` characters at least (more may come), or no answer once `bound` has passed
+    // without one.
     virtual void readText(std::size_t characters, std::chrono::milliseconds bound,
                           ReadDone done) = 0;
 };

@@ -1,5 +1,6 @@
 #include "colourconversions.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -12,66 +13,26 @@ namespace {
 
 constexpr char blank = ' ';
 
-bool isDigit(const char c)
+// For a number whose value lies beyond a double's range: whether it lies above 1 in magnitude
+// (an infinity) rather than below (a zero). The number has its plain form, a plus sign gone.
+bool beyondOne(const std::string_view number)
 {
-    return c >= '0' && c <= '9';
-}
-
-// The shape of a number once its surrounding blanks are gone. decimalScale tells, for a value too
-// large or too small for a double, on which side of 1 it lies.
-struct NumberShape {
-    bool valid = false;
-    bool negative = false;
-    long long decimalScale = 0;
-};
-
-NumberShape numberShape(const std::string_view text)
-{
-    NumberShape shape;
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        shape.negative = text[i++] == '-';
-
-    std::size_t digits = 0;
-    long long significantIntegerDigits = 0;
-    long long leadingFractionZeros = 0;
-    bool seenNonZero = false;
-    for (; i < text.size() && isDigit(text[i]); ++i, ++digits) {
-        seenNonZero = seenNonZero || text[i] != '0';
-        significantIntegerDigits += seenNonZero ? 1 : 0;
-    }
-    if (i < text.size() && text[i] == '.') {
-        for (++i; i < text.size() && isDigit(text[i]); ++i, ++digits) {
-            if (!seenNonZero && text[i] == '0')
-                ++leadingFractionZeros;
-            seenNonZero = seenNonZero || text[i] != '0';
-        }
-    }
-    if (digits == 0)
-        return {};
-
+    const std::size_t exponentAt = std::min(number.find_first_of("eE"), number.size());
     long long exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            negativeExponent = text[i++] == '-';
-        std::size_t exponentDigits = 0;
-        constexpr long long exponentCeiling = 1'000'000'000;
-        for (; i < text.size() && isDigit(text[i]); ++i, ++exponentDigits)
-            exponent = std::min(exponentCeiling, exponent * 10 + (text[i] - '0'));
-        if (exponentDigits == 0)
-            return {};
-        if (negativeExponent)
-            exponent = -exponent;
+    if (exponentAt < number.size()) {
+        std::string_view digits = number.substr(exponentAt + 1);
+        if (digits.starts_with('+'))
+            digits.remove_prefix(1);
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec
+            == std::errc::result_out_of_range)
+            return !digits.starts_with('-');
     }
-    if (i != text.size())
-        return {};
-
-    shape.valid = true;
-    shape.decimalScale = exponent
-        + (significantIntegerDigits > 0 ? significantIntegerDigits : -leadingFractionZeros);
-    return shape;
+    // Digits before the point raise the scale, zeros after it lower it.
+    const std::string_view mantissa = number.substr(0, exponentAt);
+    const auto point = static_cast<long long>(std::min(mantissa.find('.'), mantissa.size()));
+    const auto significant = static_cast<long long>(mantissa.find_first_of("123456789"));
+    const long long scale = significant < point ? point - significant : point + 1 - significant;
+    return exponent > -scale;
 }
 
 std::string_view withoutBlanks(std::string_view text)
@@ -126,42 +87,36 @@ std::string trimmed(const std::string_view text)
     return std::string(withoutBlanks(text));
 }
 
-bool isNumeric(const std::string_view text)
-{
-    return numberShape(withoutBlanks(text)).valid;
-}
-
 std::optional<double> numberValue(const std::string_view text)
 {
     std::string_view number = withoutBlanks(text);
-    const NumberShape shape = numberShape(number);
-    if (!shape.valid)
+    // from_chars reads the plain decimal form whatever the locale, unlike strtod; of its other
+    // forms the fields take neither inf nor nan, and it takes no plus sign.
+    if (number.find_first_not_of("0123456789.+-eE") != std::string_view::npos)
         return std::nullopt;
-    // from_chars ignores the locale, unlike strtod, but does not take a leading plus.
-    if (number.front() == '+')
+    if (number.starts_with('+') && !number.substr(1).starts_with('-'))
         number.remove_prefix(1);
     double value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error == std::errc::result_out_of_range) {
-        const double magnitude =
-            shape.decimalScale > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        return shape.negative ? -magnitude : magnitude;
-    }
-    if (error != std::errc() || end != number.data() + number.size())
+    if (error == std::errc::invalid_argument || end != number.data() + number.size())
         return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        const double magnitude = beyondOne(number) ? std::numeric_limits<double>::infinity() : 0.0;
+        return number.starts_with('-') ? -magnitude : magnitude;
+    }
     return value;
 }
 
 HexParseResult parseHexText(const std::string_view text)
 {
-    const std::size_t length = characterCount(leadingCharacters(text, 6));
-    const std::size_t padding = 6 - length;
+    const std::size_t length = characterCount(leadingCharacters(text, hexTextLength));
+    const std::size_t padding = hexTextLength - length;
 
     std::array<ChannelValue, 3> channels {};
     int sum = 0;
     int weightExponent = 1;
     std::size_t offset = 0;
-    for (std::size_t position = 0; position < 6; ++position) {
+    for (std::size_t position = 0; position < hexTextLength; ++position) {
         const int weight = weightExponent == 1 ? 16 : 1;
         --weightExponent;
 

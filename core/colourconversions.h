@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,13 +51,13 @@ std::string decimalText(ChannelValue value);
 // Removes leading and trailing blanks (code 32) only; tabs and line breaks stay.
 std::string trimmed(std::string_view text);
 
-// One number with optional sign, digits with at most one point, optional exponent; blanks
-// around it are allowed. Reads the same whatever the process locale.
-bool isNumeric(std::string_view text);
-
-// The value of a text that passes isNumeric(); out-of-range magnitudes give an infinity or zero
-// of the right sign. Empty for any other text.
+// The value of a text that holds one number: optional sign, digits with at most one point, an
+// optional exponent, blanks around it allowed; read the same whatever the process locale.
+// Out-of-range magnitudes give an infinity or zero of the right sign. Empty for any other text.
 std::optional<double> numberValue(std::string_view text);
+
+// Characters of a hex text: a pair for each channel.
+inline constexpr std::size_t hexTextLength = 6;
 
 // Either the three channels or the first character that is not a hex digit, upper-cased and
 // always one whole character (a byte that is not valid UTF-8 comes back as U+FFFD).

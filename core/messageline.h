@@ -19,7 +19,9 @@ void showMessage(MixerView &view, MessageStyle style, std::string_view text = {}
 void showError(MixerView &view, TextField invalidField, std::string_view text);
 
 // Every text the message line shows. The leading blanks are part of the texts: the line has always
-// shown them so, and Copy's and Cut's confirmations differ by one blank on purpose.
+// shown them so, and Copy's and Cut's confirmations differ by one blank on purpose. "Hexidecimal"
+// is spelt as the program has always spelt it: users, their scripts and screen readers' word lists
+// match these exact texts, so it is not to be corrected.
 namespace MessageText {
 
 inline constexpr std::string_view copied = "         Hexidecimal value copied to clipboard.";

@@ -23,7 +23,7 @@ constexpr bool isDecimalField(const TextField field)
 // Characters a field holds at most, for typing and for text set by the program alike.
 constexpr std::size_t fieldLimit(const TextField field)
 {
-    return isDecimalField(field) ? 3 : 6;
+    return isDecimalField(field) ? 3 : hexTextLength;
 }
 
 // The main window's controls as the mixer sees them. Every operation acts at once on one control.

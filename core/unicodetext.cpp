@@ -1,6 +1,7 @@
 #include "unicodetext.h"
 
 #include <array>
+#include <charconv>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -39,11 +40,13 @@ std::string codePointName(const char32_t c)
 
 std::string upperHex(const std::uint32_t value, const std::size_t minimumDigits)
 {
-    static constexpr std::array<char, 16> digits {'0', '1', '2', '3', '4', '5', '6', '7',
-                                                  '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
-    std::string hex;
-    for (std::uint32_t rest = value; rest != 0 || hex.size() < minimumDigits; rest >>= 4)
-        hex.insert(hex.begin(), digits[rest & 0xFu]);
+    std::array<char, 8> digits {};
+    std::string hex(digits.data(), std::to_chars(digits.begin(), digits.end(), value, 16).ptr);
+    // Not toupper(): the letters are a to f alone, whatever the locale says of them.
+    for (char &c : hex)
+        c = c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (hex.size() < minimumDigits)
+        hex.insert(0, minimumDigits - hex.size(), '0');
     return hex;
 }
 

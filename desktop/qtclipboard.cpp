@@ -1,16 +1,27 @@
 #include "qtclipboard.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 
+#include <xcb/xcbext.h>
+
 #include "qtconversions.h"
+#include "qtplatform.h"
 #include "x11selectionreader.h"
 #include "xcbsupport.h"
 
@@ -18,10 +29,114 @@ namespace {
 
 constexpr std::size_t largestUtf8Character = 4;
 
-bool onX11()
+// Waits for an answer in the event loop with the user's keys and clicks held back: Qt keeps them
+// queued and hands them on, in the order they were made, once the wait is over, so that nothing
+// done while the clipboard is asked overtakes the question. The window goes on painting and
+// answering the X server, the window manager and other programs meanwhile.
+class HeldInputWait {
+public:
+    // Until done(), or `bound`; a poll, when given, is asked again and again whether it is done.
+    void run(const std::chrono::milliseconds bound, const std::function<bool()> &poll = {})
+    {
+        if (poll && poll())
+            done();
+        if (m_done)
+            return;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        limit.start(bound);
+        // An X reply comes within microseconds but wakes no event loop: it is looked for at every
+        // turn of the loop at first, then each millisecond, so that a server that does not
+        // answer costs no more than that.
+        QTimer polling;
+        QElapsedTimer polled;
+        if (poll) {
+            QObject::connect(&polling, &QTimer::timeout, &m_loop, [this, &poll, &polling, &polled] {
+                if (poll())
+                    done();
+                else if (polling.interval() == 0 && polled.hasExpired(spinMs))
+                    polling.setInterval(1);
+            });
+            polled.start();
+            polling.start(0);
+        }
+        m_loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    void done()
+    {
+        m_done = true;
+        m_loop.quit();
+    }
+    bool isDone() const { return m_done; }
+
+private:
+    static constexpr qint64 spinMs = 5;
+
+    QEventLoop m_loop;
+    bool m_done = false;
+};
+
+// An X server that does not answer within this long is taken as saying no.
+constexpr std::chrono::milliseconds xReplyBound {1000};
+
+// The reply to a request on Qt's connection, waited for in the event loop rather than in xcb,
+// which would hold up the window; none when the server sent an error or nothing in time.
+template<typename Reply>
+XcbReply<Reply> heldReply(xcb_connection_t *connection, const unsigned int sequence)
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    xcb_flush(connection);
+    void *reply = nullptr;
+    xcb_generic_error_t *error = nullptr;
+    HeldInputWait wait;
+    wait.run(xReplyBound,
+             [&] { return xcb_poll_for_reply(connection, sequence, &reply, &error) != 0; });
+    if (!wait.isDone())
+        xcb_discard_reply(connection, sequence);
+    const XcbReply<xcb_generic_error_t> failed(error);
+    return XcbReply<Reply>(static_cast<Reply *>(reply));
 }
+
+} // namespace
+
+// The atoms of the clipboard's claim, asked for once when the program starts; their replies
+// have long come by the first Copy.
+class X11ClipboardAtoms {
+public:
+    enum Atom : std::size_t { Clipboard, Targets, Timestamp, count };
+
+    X11ClipboardAtoms()
+    {
+        xcb_connection_t *connection = qtXConnection();
+        if (!connection)
+            return;
+        constexpr std::array<std::string_view, count> names {"CLIPBOARD", "TARGETS", "TIMESTAMP"};
+        for (std::size_t atom = 0; atom < count; ++atom)
+            m_asked.at(atom) =
+                xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names.at(atom).size()),
+                                names.at(atom).data())
+                    .sequence;
+        xcb_flush(connection);
+    }
+
+    // XCB_ATOM_NONE when the server gave none.
+    xcb_atom_t atom(const Atom atom)
+    {
+        if (m_asked.at(atom) != 0) {
+            const XcbReply<xcb_intern_atom_reply_t> reply =
+                heldReply<xcb_intern_atom_reply_t>(qtXConnection(), m_asked.at(atom));
+            m_atoms.at(atom) = reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
+            m_asked.at(atom) = 0;
+        }
+        return m_atoms.at(atom);
+    }
+
+private:
+    std::array<unsigned int, count> m_asked {};
+    std::array<xcb_atom_t, count> m_atoms {};
+};
+
+namespace {
 
 // What the X server said of the clipboard's owner right after a claim.
 struct X11Claim {
@@ -30,28 +145,34 @@ struct X11Claim {
     unsigned int checked = 0; // the request that asked; later events come after the claim
 };
 
-// Qt keeps the timestamp of a claim the X server refused, and with it reports the clipboard as
-// its own; the server's word is whether the owner window was made by this client.
-X11Claim x11ClipboardClaim()
+// Asks the X server who owns the clipboard; the answer is x11ClaimAnswer()'s. None off X11 or
+// without the atom.
+std::optional<unsigned int> askX11ClipboardOwner(X11ClipboardAtoms &atoms)
 {
     xcb_connection_t *connection = qtXConnection();
-    if (!connection)
-        return {true};
-    const xcb_atom_t clipboard = internedAtom(connection, "CLIPBOARD");
-    if (clipboard == XCB_ATOM_NONE)
-        return {};
-    const xcb_get_selection_owner_cookie_t asked = xcb_get_selection_owner(connection, clipboard);
-    const XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, asked, nullptr));
+    const xcb_atom_t clipboard = atoms.atom(X11ClipboardAtoms::Clipboard);
+    if (!connection || clipboard == XCB_ATOM_NONE)
+        return std::nullopt;
+    return xcb_get_selection_owner(connection, clipboard).sequence;
+}
+
+// Qt keeps the timestamp of a claim the X server refused, and with it reports the clipboard as
+// its own; the server's word is whether the owner window was made by this client.
+X11Claim x11ClaimAnswer(const unsigned int asked)
+{
+    xcb_connection_t *connection = qtXConnection();
+    const XcbReply<xcb_get_selection_owner_reply_t> owner =
+        heldReply<xcb_get_selection_owner_reply_t>(connection, asked);
     const xcb_setup_t *setup = xcb_get_setup(connection);
     const bool ours = owner && owner->owner != XCB_NONE
         && (owner->owner & ~setup->resource_id_mask) == setup->resource_id_base;
-    return {ours, ours ? owner->owner : xcb_window_t {XCB_NONE}, asked.sequence};
+    return {ours, ours ? owner->owner : xcb_window_t {XCB_NONE}, asked};
 }
 
-bool x11ClipboardIsOurs()
+bool x11ClipboardIsOurs(X11ClipboardAtoms &atoms)
 {
-    return x11ClipboardClaim().ours;
+    const std::optional<unsigned int> asked = askX11ClipboardOwner(atoms);
+    return asked && x11ClaimAnswer(*asked).ours;
 }
 
 // How long Qt 6.4's Wayland clipboard waits for data before it gives up and returns nothing.
@@ -62,11 +183,17 @@ constexpr qint64 qtWaylandReadWaitMs = 1000;
 // hides the selection from Qt's own under mutter). Qt reads on this thread, whole, and answers an
 // owner that sends nothing within its wait with nothing; so only one form is asked for, and an
 // empty text that took that whole wait is no answer, while one that came at once is an empty text.
-ClipboardReading readQtOffer(const QClipboard &clipboard, const std::size_t bytes)
+// Qt 6.4.2 reads an offer's form once and hands back a read that failed as an empty text at once
+// from then on, so an offer that did not answer stays unanswered (pavonne_wayland_windows_*,
+// pasteFromAnotherProgram, "later Pastes": try without on a newer Qt).
+ClipboardReading readQtOffer(const QClipboard &clipboard, const std::size_t bytes,
+                             QPointer<const QMimeData> &silentOffer)
 {
     const QMimeData *data = clipboard.mimeData();
     if (!data)
         return {true, {}};
+    if (data == silentOffer)
+        return {false, {}};
     const QStringList offered = data->formats();
     static const QStringList utf8Forms {QStringLiteral("text/plain;charset=utf-8"),
                                         QStringLiteral("UTF8_STRING"),
@@ -88,6 +215,8 @@ ClipboardReading readQtOffer(const QClipboard &clipboard, const std::size_t byte
     waited.start();
     const QByteArray text = data->data(form).left(static_cast<qsizetype>(bytes));
     const bool answered = !text.isEmpty() || waited.elapsed() < qtWaylandReadWaitMs * 9 / 10;
+    if (!answered)
+        silentOffer = data;
     return {answered, latin1 ? QString::fromLatin1(text).toStdString() : text.toStdString()};
 }
 
@@ -107,66 +236,116 @@ public:
     X11ClaimWatch(const X11ClaimWatch &) = delete;
     X11ClaimWatch &operator=(const X11ClaimWatch &) = delete;
 
-    void start(const X11Claim &claim, const std::chrono::milliseconds bound,
-               Clipboard::ClaimLost lost)
+    // From the request that asks who owns the clipboard on: the event loop runs while its answer
+    // is awaited, and Qt may take a loss of the claim meanwhile, so what comes is kept for then.
+    void listen(const unsigned int asked, X11ClipboardAtoms &atoms)
     {
         stop();
-        xcb_connection_t *connection = qtXConnection();
-        if (!connection || !lost)
+        ++m_claims;
+        m_clipboard = atoms.atom(X11ClipboardAtoms::Clipboard);
+        m_targets = atoms.atom(X11ClipboardAtoms::Targets);
+        m_timestamp = atoms.atom(X11ClipboardAtoms::Timestamp);
+        m_claim = {false, XCB_NONE, asked};
+        m_heard.clear();
+        m_listening = true;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    // The answer: a claim of this program's is watched for `bound`, starting with what came while
+    // the answer was awaited.
+    void confirm(const X11Claim &claim, const std::chrono::milliseconds bound,
+                 Clipboard::ClaimLost lost)
+    {
+        if (!m_listening || !claim.ours || !lost) {
+            stop();
             return;
-        m_clipboard = internedAtom(connection, "CLIPBOARD");
-        m_targets = internedAtom(connection, "TARGETS");
-        m_timestamp = internedAtom(connection, "TIMESTAMP");
+        }
         m_claim = claim;
         m_lost = std::move(lost);
-        QCoreApplication::instance()->installNativeEventFilter(this);
         m_bound.start(bound);
+        const std::vector<Heard> heard = std::move(m_heard);
+        m_heard.clear();
+        for (const Heard &event : heard)
+            if (m_lost)
+                take(event);
     }
 
     void stop()
     {
         m_bound.stop();
-        if (m_lost && QCoreApplication::instance())
+        if (m_listening && QCoreApplication::instance())
             QCoreApplication::instance()->removeNativeEventFilter(this);
+        m_listening = false;
         m_lost = nullptr;
+        m_heard.clear();
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (!m_lost || eventType != "xcb_generic_event_t")
+        if (!m_listening || eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        // Events queued before the owner was checked belong to an earlier claim.
+        // Events queued before the owner was asked belong to an earlier claim.
         if (static_cast<std::int32_t>(event->full_sequence - m_claim.checked) < 0)
             return false;
+        Heard heard;
         switch (event->response_type & 0x7F) {
         case XCB_SELECTION_CLEAR: {
             const auto *clear = static_cast<const xcb_selection_clear_event_t *>(message);
-            if (clear->selection == m_clipboard && clear->owner == m_claim.owner) {
-                const Clipboard::ClaimLost lost = std::move(m_lost);
-                stop();
-                lost();
-            }
+            heard = {true, clear->selection, clear->owner, XCB_ATOM_NONE};
             break;
         }
         case XCB_SELECTION_REQUEST: {
             const auto *request = static_cast<const xcb_selection_request_event_t *>(message);
-            // Asking what the clipboard holds is not reading it.
-            if (request->selection == m_clipboard && request->owner == m_claim.owner
-                && request->target != m_targets && request->target != m_timestamp)
-                stop();
+            heard = {false, request->selection, request->owner, request->target};
             break;
         }
         default:
-            break;
+            return false;
         }
+        if (heard.selection != m_clipboard)
+            return false;
+        if (m_lost)
+            take(heard);
+        else
+            m_heard.push_back(heard);
         // Qt handles every event as before.
         return false;
     }
 
 private:
+    struct Heard {
+        bool cleared = false; // otherwise a request for the clipboard's data
+        xcb_atom_t selection = XCB_ATOM_NONE;
+        xcb_window_t owner = XCB_NONE;
+        xcb_atom_t target = XCB_ATOM_NONE;
+    };
+
+    void take(const Heard &event)
+    {
+        if (event.owner != m_claim.owner)
+            return;
+        if (event.cleared) {
+            // Told from the event loop, after the command that claimed has shown its outcome,
+            // unless a later claim has come by then.
+            const Clipboard::ClaimLost lost = std::move(m_lost);
+            stop();
+            QTimer::singleShot(0, &m_bound, [this, lost, claim = m_claims] {
+                if (claim == m_claims)
+                    lost();
+            });
+            return;
+        }
+        // Asking what the clipboard holds is not reading it.
+        if (event.target != m_targets && event.target != m_timestamp)
+            stop();
+    }
+
     QTimer m_bound;
     X11Claim m_claim;
+    bool m_listening = false;
+    std::uint64_t m_claims = 0; // claims listened for; a loss is told only for the latest
+    std::vector<Heard> m_heard;
     xcb_atom_t m_clipboard = XCB_ATOM_NONE;
     xcb_atom_t m_targets = XCB_ATOM_NONE;
     xcb_atom_t m_timestamp = XCB_ATOM_NONE;
@@ -178,6 +357,7 @@ QtClipboard::QtClipboard()
     // The reader's connection is made now, not while a Paste waits on a server grabbed by
     // another client.
     if (onX11()) {
+        m_x11Atoms = std::make_unique<X11ClipboardAtoms>();
         m_x11Reader = std::make_unique<X11SelectionReader>();
         m_x11ClaimWatch = std::make_unique<X11ClaimWatch>();
     }
@@ -193,11 +373,14 @@ bool QtClipboard::setText(const std::string_view text, const std::chrono::millis
     QGuiApplication::clipboard()->setText(qString(text));
     if (!onX11())
         return QGuiApplication::clipboard()->ownsClipboard();
-    const X11Claim claim = x11ClipboardClaim();
-    if (claim.ours)
-        m_x11ClaimWatch->start(claim, bound, std::move(lost));
-    else
+    const std::optional<unsigned int> asked = askX11ClipboardOwner(*m_x11Atoms);
+    if (!asked) {
         m_x11ClaimWatch->stop();
+        return !qtXConnection();
+    }
+    m_x11ClaimWatch->listen(*asked, *m_x11Atoms);
+    const X11Claim claim = x11ClaimAnswer(*asked);
+    m_x11ClaimWatch->confirm(claim, bound, std::move(lost));
     return claim.ours;
 }
 
@@ -205,19 +388,30 @@ void QtClipboard::readText(const std::size_t characters, const std::chrono::mill
                            const ReadDone done)
 {
     const QClipboard *clipboard = QGuiApplication::clipboard();
-    const bool ours = onX11() ? x11ClipboardIsOurs() : clipboard->ownsClipboard();
-    if (ours) {
+    if (!onX11()) {
+        // Qt reads on this thread, so the user's input waits in Qt's queue meanwhile.
+        if (clipboard->ownsClipboard())
+            done({true, clipboard->text().toStdString()});
+        else
+            done(readQtOffer(*clipboard, characters * largestUtf8Character, m_silentOffer));
+        return;
+    }
+    if (x11ClipboardIsOurs(*m_x11Atoms)) {
         done({true, clipboard->text().toStdString()});
         return;
     }
-    if (!onX11()) {
-        done(readQtOffer(*clipboard, characters * largestUtf8Character));
-        return;
-    }
-    if (!m_x11Reader)
-        m_x11Reader = std::make_unique<X11SelectionReader>();
-    m_x11Reader->read(characters * largestUtf8Character, bound,
-                      [done](const bool answered, const std::string &text) {
-                          done({answered, text});
-                      });
+    // The answer is waited for with the user's input held, and handed on once the wait is over,
+    // before the keys and clicks made meanwhile.
+    struct Answer {
+        HeldInputWait wait;
+        ClipboardReading reading;
+    };
+    const auto answer = std::make_shared<Answer>();
+    m_x11Reader->read(characters, bound, [answer](const bool answered, const std::string &text) {
+        answer->reading = {answered, text};
+        answer->wait.done();
+    });
+    // The reader's own deadline ends the wait; this one only if the event loop is asked to end.
+    answer->wait.run(bound * 2);
+    done(answer->wait.isDone() ? answer->reading : ClipboardReading {});
 }

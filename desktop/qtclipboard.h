@@ -2,9 +2,13 @@
 
 #include <memory>
 
+#include <QMimeData>
+#include <QPointer>
+
 #include "clipboard.h"
 
 class X11ClaimWatch;
+class X11ClipboardAtoms;
 class X11SelectionReader;
 
 // The desktop's clipboard, through Qt, as plain text. On X11 another program's text is read
@@ -20,6 +24,9 @@ public:
     void readText(std::size_t characters, std::chrono::milliseconds bound, ReadDone done) override;
 
 private:
+    std::unique_ptr<X11ClipboardAtoms> m_x11Atoms;
     std::unique_ptr<X11SelectionReader> m_x11Reader;
     std::unique_ptr<X11ClaimWatch> m_x11ClaimWatch;
+    // On Wayland, the offer whose owner gave no answer to a Paste; gone with the offer.
+    QPointer<const QMimeData> m_silentOffer;
 };

@@ -19,15 +19,36 @@ std::size_t wholeCharacters(const std::string_view text, const std::size_t end)
     return end;
 }
 
+// Whether the first `count` characters of UTF-8 text are whole, so that no byte still to come
+// changes them.
+bool holdsWholeCharacters(const std::string_view text, const std::size_t count)
+{
+    std::size_t whole = 0;
+    for (std::size_t at = 0; at < text.size() && whole < count; ++whole) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const std::size_t length = c > 0xf4 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 1;
+        std::size_t next = at + 1;
+        while (next < at + length && next < text.size()
+               && (static_cast<unsigned char>(text[next]) & 0xc0) == 0x80)
+            ++next;
+        // A sequence that the text ends in the middle of may still be completed.
+        if (next == text.size() && next < at + length)
+            return false;
+        at = next;
+    }
+    return whole == count;
+}
+
 } // namespace
 
-void SelectionTransfer::start(const std::size_t bytes, const std::chrono::milliseconds bound,
-                              Done done)
+void SelectionTransfer::start(const std::size_t characters, const std::size_t bytes,
+                              const std::chrono::milliseconds bound, Done done)
 {
     // An earlier read waving the rest of its transfer through is cut short.
     cancel();
     m_done = std::move(done);
     m_wanted = bytes;
+    m_wantedCharacters = characters;
     m_bytes.clear();
     m_time = 0;
     m_listed = false;
@@ -267,13 +288,24 @@ void SelectionTransfer::textPieceRead(const PropertyPiece &piece)
         return;
     }
     deleteProperty();
-    if (m_bytes.size() < m_wanted)
+    if (!textIsIn())
         return;
     m_stage = Stage::Draining;
     m_drained = 0;
     report(true);
     if (m_stage == Stage::Draining)
         m_requests.startDeadline(drainBound);
+}
+
+// A short text sent in small pieces is in with its characters, before the bytes that the longest
+// characters would take; the owner may send its closing piece late or never.
+bool SelectionTransfer::textIsIn() const
+{
+    if (m_bytes.size() >= m_wanted)
+        return true;
+    if (m_target == stringAtom)
+        return m_bytes.size() >= m_wantedCharacters;
+    return holdsWholeCharacters(m_bytes, m_wantedCharacters);
 }
 
 // Each piece is deleted unread, which asks for the next; an empty one ends the transfer.
@@ -313,9 +345,12 @@ void SelectionTransfer::report(const bool answered)
     m_bytes.clear();
     m_bytes.shrink_to_fit();
     // The last piece read may go past what was asked for, and end inside a character: the field
-    // keeps no more, and a character cut short would come out as one the owner never sent.
-    if (text.size() >= m_wanted)
-        text.resize(latin1 ? m_wanted : wholeCharacters(text, m_wanted));
+    // keeps no more, and a character cut short would come out as one the owner never sent. A
+    // transfer still going may also end inside one when its characters are in.
+    if (text.size() >= m_wanted || m_stage == Stage::Draining) {
+        const std::size_t end = std::min(text.size(), m_wanted);
+        text.resize(latin1 ? end : wholeCharacters(text, end));
+    }
     done(answered, text, latin1);
 }
 

@@ -91,10 +91,11 @@ public:
 
     explicit SelectionTransfer(SelectionRequests &requests) : m_requests(requests) { }
 
-    // Starts a read in place of any still going, which then never reports. It reports once
-    // `bytes` bytes of the text are in, or the transfer ends, or `bound` has passed. The atoms
-    // may come later, through atomsKnown(); the read waits for them.
-    void start(std::size_t bytes, std::chrono::milliseconds bound, Done done);
+    // Starts a read in place of any still going, which then never reports. It reports once the
+    // text's first `characters` characters or `bytes` bytes are in, or the transfer ends, or
+    // `bound` has passed. The atoms may come later, through atomsKnown(); the read waits for them.
+    void start(std::size_t characters, std::size_t bytes, std::chrono::milliseconds bound,
+               Done done);
     // Ends a read still going without a report.
     void cancel();
     // Reports a read that cannot start: no connection to ask on.
@@ -139,6 +140,7 @@ private:
     void targetsPieceRead(const PropertyPiece &piece);
     void targetsListed();
     void textPieceRead(const PropertyPiece &piece);
+    bool textIsIn() const;
     void drainedPieceRead(const PropertyPiece &piece);
     void finish(bool answered);
     void report(bool answered);
@@ -164,7 +166,8 @@ private:
     bool m_listedContent = false; // the list named a form of the content, text or not
     std::size_t m_nextForm = 0;
     std::size_t m_drained = 0;
-    std::size_t m_wanted = 0;
+    std::size_t m_wanted = 0; // bytes
+    std::size_t m_wantedCharacters = 0;
     std::string m_bytes;
     Done m_done;
 };

@@ -22,7 +22,7 @@ X11SelectionReader::~X11SelectionReader()
     closeConnection();
 }
 
-void X11SelectionReader::read(const std::size_t bytes, const std::chrono::milliseconds bound,
+void X11SelectionReader::read(const std::size_t characters, const std::chrono::milliseconds bound,
                               Done done)
 {
     auto decoded = [done = std::move(done)](const bool answered, const std::string_view text,
@@ -38,7 +38,8 @@ void X11SelectionReader::read(const std::size_t bytes, const std::chrono::millis
         m_transfer.refuse(std::move(decoded));
         return;
     }
-    m_transfer.start(bytes, bound, std::move(decoded));
+    constexpr std::size_t largestUtf8Character = 4;
+    m_transfer.start(characters, characters * largestUtf8Character, bound, std::move(decoded));
     pump();
 }
 

@@ -32,9 +32,9 @@ public:
     explicit X11SelectionReader(QObject *parent = nullptr);
     ~X11SelectionReader() override;
 
-    // Starts a read in place of any still going, which then never reports. It reports once
-    // `bytes` bytes of the text are in, or the transfer ends, or `bound` has passed.
-    void read(std::size_t bytes, std::chrono::milliseconds bound, Done done);
+    // Starts a read in place of any still going, which then never reports. It reports once the
+    // text's first `characters` characters are in, or the transfer ends, or `bound` has passed.
+    void read(std::size_t characters, std::chrono::milliseconds bound, Done done);
 
 private:
     // X requests; none of them waits.

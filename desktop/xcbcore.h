@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include <xcb/xcb.h>
@@ -31,16 +29,4 @@ inline xcb_atom_t internedAtom(xcb_connection_t *connection, const std::string_v
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
         nullptr));
     return reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
-}
-
-// A window id as a tool's command line gives it, in decimal or 0x hexadecimal; none for anything
-// else.
-inline std::optional<xcb_window_t> windowIdArgument(const char *argument)
-{
-    char *end = nullptr;
-    const unsigned long id = std::strtoul(argument, &end, 0);
-    if (*argument == '\0' || *end != '\0' || id == 0
-        || id > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
-    return static_cast<xcb_window_t>(id);
 }

@@ -228,7 +228,6 @@ void checkRounding(const double number)
 void checkNumber(const std::string_view text)
 {
     const std::optional<double> value = numberValue(text);
-    require(isNumeric(text) == value.has_value(), "isNumeric and numberValue disagree");
     if (value)
         checkRounding(*value);
 
@@ -238,7 +237,7 @@ void checkNumber(const std::string_view text)
         return;
     static const std::regex grammar(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
     const bool grammatical = std::regex_match(number.begin(), number.end(), grammar);
-    require(grammatical == value.has_value(), "isNumeric disagrees with the number grammar");
+    require(grammatical == value.has_value(), "numberValue disagrees with the number grammar");
     if (!grammatical)
         return;
 

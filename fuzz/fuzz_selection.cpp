@@ -5,7 +5,8 @@
 // story printed.
 //
 // Input: first the read and the owner, then the steps of the run, one byte each.
-// - The read: a byte, the bytes it wants (4 and the byte modulo 37, room for any character).
+// - The read: a byte, the bytes it wants (4 and the byte modulo 37, room for any character), and
+//   with them a quarter as many characters: the read is done once either is in.
 // - The owner: a byte of flags (1: there is none; 2: it refuses TARGETS; 4: its list comes
 //   incrementally); its list's type, format and piece size; a count of entries, each a byte naming
 //   a text form, a protocol atom or another form, or F and a byte for 16 times that many other
@@ -285,6 +286,7 @@ public:
 
     // The read: how much it wants, what it handed on.
     std::size_t wanted = 0;
+    std::size_t wantedCharacters = 1;
     std::vector<std::vector<Report>> reports; // for each read started
     std::vector<std::size_t> reportsWhenReplaced; // for each read but the last
     std::size_t textHanded = 0; // bytes of the text property read since its notice
@@ -312,7 +314,7 @@ public:
         textHanded = 0;
         drained = 0;
         transfer.start(
-            wanted, readBound,
+            wantedCharacters, wanted, readBound,
             [this, read](const bool answered, const std::string_view text, const bool latin1) {
                 reports.at(read).push_back({answered, std::string(text), latin1});
             });
@@ -645,6 +647,36 @@ public:
     }
 };
 
+// The characters of a text that its first `end` bytes hold whole, so that no byte after them
+// changes them: for UTF-8, each sequence its first byte announces, ended early by a byte that
+// cannot go on with it; one that the text ends inside of is not whole.
+std::size_t wholeCharacters(const std::string_view text, const std::size_t end, const bool latin1)
+{
+    if (latin1)
+        return std::min(end, text.size());
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = 1;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            length = 2;
+        else if (lead >= 0xe0 && lead <= 0xef)
+            length = 3;
+        else if (lead >= 0xf0 && lead <= 0xf4)
+            length = 4;
+        std::size_t next = at + 1;
+        for (; next < at + length && next < text.size(); ++next)
+            if ((static_cast<unsigned char>(text[next]) & 0xc0) != 0x80)
+                break;
+        if (next > end || (next == text.size() && next < at + length))
+            break;
+        ++count;
+        at = next;
+    }
+    return count;
+}
+
 // The text handed on is the start of the owner's, or all of it and then the filler of an owner
 // that never ends.
 bool startsAs(const std::string &handed, const FormSetup &setup)
@@ -690,7 +722,8 @@ struct Expected {
     std::optional<std::size_t> form; // none: no text
 };
 
-Expected expectedOf(const OwnerSetup &owner, const std::size_t wanted)
+Expected expectedOf(const OwnerSetup &owner, const std::size_t wanted,
+                    const std::size_t wantedCharacters)
 {
     if (!owner.present)
         return {true, std::nullopt};
@@ -703,8 +736,8 @@ Expected expectedOf(const OwnerSetup &owner, const std::size_t wanted)
         if (!offered || setup.refuses)
             continue;
         // An owner that stops before the text the read wants is in did not answer.
-        if (setup.incremental && setup.ending == Ending::Stops
-            && (setup.text.size() < wanted || setup.text.empty()))
+        if (setup.incremental && setup.ending == Ending::Stops && setup.text.size() < wanted
+            && wholeCharacters(setup.text, setup.text.size(), form == 2) < wantedCharacters)
             return {false, std::nullopt};
         return {true, form};
     }
@@ -786,7 +819,7 @@ void checkRun(ScriptedServer &server, const bool exact)
     }
     if (exact) {
         const OwnerSetup &owner = server.owners.front();
-        const Expected expected = expectedOf(owner, server.wanted);
+        const Expected expected = expectedOf(owner, server.wanted, server.wantedCharacters);
         if (report.answered != expected.answered)
             fail(expected.answered ? "no answer from an owner that answered"
                                    : "an answer from an owner that gave none",
@@ -798,8 +831,12 @@ void checkRun(ScriptedServer &server, const bool exact)
                 fail("the text read in another form than the owner's first", story);
             if (!startsAs(report.text, setup))
                 fail("the text is not the owner's", story);
-            if (report.text.size() + 3
-                < std::min(endless ? server.wanted : setup.text.size(), server.wanted))
+            // Whether the characters handed on are whole shows in the owner's text, which goes on.
+            const std::string &sent =
+                report.text.size() <= setup.text.size() ? setup.text : report.text;
+            if (wholeCharacters(sent, report.text.size(), report.latin1) < server.wantedCharacters
+                && report.text.size() + 3
+                    < std::min(endless ? server.wanted : setup.text.size(), server.wanted))
                 fail("less of the text handed on than asked for", story);
             if (!report.latin1 && cutInACharacter(report.text, setup.text))
                 fail("the text handed on ends in a cut character", story);
@@ -822,6 +859,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, const std::size_
     InputReader input(std::string_view(reinterpret_cast<const char *>(data), size));
     ScriptedServer server;
     server.wanted = 4 + input.byte() % 37;
+    server.wantedCharacters = server.wanted / 4;
     server.owners.push_back(readOwner(input));
     if (server.owners.front().present)
         server.currentOwner = 0;
@@ -917,7 +955,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, const std::size_
     const bool settled = settle(server);
     exact = exact && settled;
     if (exact && server.reports.back().empty()
-        && expectedOf(server.owners.front(), server.wanted).answered)
+        && expectedOf(server.owners.front(), server.wanted, server.wantedCharacters).answered)
         fail("the owner answered everything and the read did not end", server.story);
     // Stuck, or waving an endless transfer through: the deadline ends it.
     server.fireDeadline();

@@ -4,13 +4,14 @@
 #   scripts/dev.sh test   install what is missing, build, run every test
 #   scripts/dev.sh build  install what is missing and build
 #   scripts/dev.sh quick  install what is missing, build, run the unit and window tests of build/
+#   scripts/dev.sh desktop [NAME]
+#                         install what is missing, build, run the window tests (those whose names
+#                         match NAME, a ctest -R pattern) as on a developer's desktop
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build
-asanBuild=$root/build-asan
-fuzzBuild=$root/build-fuzz
 # Fewer on a machine shared with others: PAVONNE_JOBS=8 scripts/dev.sh test
 jobs=${PAVONNE_JOBS:-$(nproc)}
 
@@ -39,6 +40,7 @@ packages=(
     qt6-wayland                                   # Qt's Wayland platform
     qt6-base-private-dev libwayland-dev           # Qt's Wayland connection: does the compositor draw frames
     weston mutter kwin-wayland                    # Wayland compositors for the Wayland tests
+    kwin-style-breeze                             # KWin's own frames (without it KWin draws none)
     wl-clipboard                                  # wl-copy, wl-paste: the other program on Wayland
     xwayland                                      # the program as an X client on Wayland
     strace                                        # proof that the program writes no file
@@ -60,6 +62,13 @@ installMissing() {
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$package")
     done
+    if [ ${#missing[@]} -gt 0 ] && [ ${#sudo[@]} -gt 0 ] && ! command -v sudo >/dev/null; then
+        echo "dev.sh: these Debian packages are missing, and there is no sudo to install them with:" >&2
+        echo "    ${missing[*]}" >&2
+        echo "Install them as root, then run this again:" >&2
+        echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing: ${missing[*]}"
         "${sudo[@]}" apt-get update -qq
@@ -73,19 +82,14 @@ installMissing() {
 # session leaves in the environment: a scale factor, its type and desktop, no runtime folder and no
 # bus address (with dbus-x11's launcher installed). Each test must set up what it relies on.
 desktopTests() {
-    local locales=$build/desktop-locales locale
-    mkdir -p "$locales"
-    for locale in tr_TR de_DE; do
-        # localedef's status is 1 for mere warnings; the compiled locale is what counts.
-        [ -e "$locales/$locale.UTF-8/LC_CTYPE" ] \
-            || localedef --no-archive -i "$locale" -f UTF-8 "$locales/$locale.UTF-8" \
-            || [ -e "$locales/$locale.UTF-8/LC_CTYPE" ]
-    done
+    # The locales the build compiles for the locale test (tests/core).
+    local locales=$build/tests/core/locale
+    cmake --build --preset dev --target pavonne_test_locale >/dev/null
     env -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS -u LC_ALL -u LANGUAGE \
         PAVONNE_TEST_DESKTOP=1 LOCPATH="$locales" LANG=tr_TR.UTF-8 LC_NUMERIC=de_DE.UTF-8 \
         QT_SCALE_FACTOR=1.5 GDK_SCALE=2 QT_QPA_PLATFORMTHEME=gtk3 XDG_SESSION_TYPE=x11 \
         XDG_CURRENT_DESKTOP=GNOME \
-        ctest --test-dir "$build" --output-on-failure -j "$jobs" -L window
+        ctest --test-dir "$build" --output-on-failure -j "$jobs" -L window "$@"
 }
 
 # The three trees are CMakePresets.json's dev, asan and fuzz.
@@ -129,8 +133,7 @@ test)
     buildSanitized
     buildFuzz
     echo "== Core tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir "$asanBuild" --output-on-failure -j "$jobs"
+    ctest --preset asan -j "$jobs"
     echo "== All tests"
     # Window tests need a real X server; each gets a fresh one of its own. As root, the package
     # test also installs the .deb onto this machine and purges it again.
@@ -138,7 +141,7 @@ test)
     echo "== Window tests on a desktop-like display"
     desktopTests
     echo "== Fuzz targets, briefly"
-    ctest --test-dir "$fuzzBuild" --output-on-failure -j "$jobs" -L fuzz
+    ctest --preset fuzz -j "$jobs"
     ;;
 build)
     installMissing
@@ -149,8 +152,13 @@ quick)
     buildProgram
     ctest --test-dir "$build" --output-on-failure -j "$jobs" -L '^(unit|window)$'
     ;;
+desktop)
+    installMissing
+    buildProgram
+    desktopTests ${2:+-R "$2"}
+    ;;
 *)
-    echo "usage: $0 run|test|build|quick" >&2
+    echo "usage: $0 run|test|build|quick|desktop [NAME]" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,6 @@
 #include "artwork.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 
@@ -19,13 +20,14 @@ QLabel *stretchedPicture(QWidget *parent, const QString &resource, const QRect &
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setGeometry(geometry);
     picture->setScaledContents(true);
-    // QPixmap keeps a loaded file in the pixmap cache under the file's name, so a window made
-    // again finds it there; a QIcon would leave one more copy in that cache every time.
     const bool highDensity = parent->devicePixelRatio() > 1.0;
     QString path = resource;
     if (highDensity)
         path.insert(path.lastIndexOf(QLatin1Char('.')), QLatin1String("@2x"));
-    QPixmap pixmap(path);
+    // Decoded for this window alone, so that the picture goes with it: the splash is shown once,
+    // and an About closed by its close box is made afresh. Loaded as a QPixmap of a file name, it
+    // would stay in the pixmap cache for the rest of the run.
+    QPixmap pixmap = QPixmap::fromImage(QImage(path));
     pixmap.setDevicePixelRatio(highDensity ? 2.0 : 1.0);
     picture->setPixmap(pixmap);
     return picture;

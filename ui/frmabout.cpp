@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "artwork.h"
+#include "pavonneversion.h"
 #include "windowframe.h"
 
 namespace {

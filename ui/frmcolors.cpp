@@ -19,6 +19,7 @@
 #include "frmsplash.h"
 #include "inputblock.h"
 #include "mixercontrols.h"
+#include "pavonneversion.h"
 #include "qtconversions.h"
 #include "qtworkarounds.h"
 #include "unicodetext.h"
@@ -143,6 +144,8 @@ void FrmColors::createControls()
     };
     makeLabel("labelRed", tr("Red"), twipsRect(1080, 15, 1095, 195));
     makeLabel("labelGreen", tr("Green"), twipsRect(1080, 600, 1095, 255));
+    // Spelt so on purpose: tools that read the window (tests, accessibility scripts) find it by
+    // this name.
     makeLabel("lableBlue", tr("Blue"), twipsRect(1080, 1200, 1095, 255));
 
     const auto makeField = [this, client](const char *name, const QString &accessibleName,

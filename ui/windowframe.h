@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QWidget>
 
+class QPainter;
 class QToolButton;
 
 // Whether the program draws its windows' frames itself: on a Wayland compositor that leaves the
@@ -11,9 +12,10 @@ class QToolButton;
 // Shown by framesOfferOnlyWhatEachWindowAllows (tests/wayland/wayland_window_test.cpp).
 bool drawsOwnFrames();
 
-// The caption bar the program draws where the compositor draws none: the window's icon and
-// title, a minimise button where the window's flags ask for one, and a close button. Dragging
-// it moves the window.
+// The caption bar the program draws where the compositor draws none, as GNOME's title bars look:
+// the window's title in bold, centred on the window, a round minimise button where the window's
+// flags ask for one and a round close button, the bar and its title set apart while the window is
+// inactive. Dragging it moves the window.
 class WindowCaption : public QWidget {
     Q_OBJECT
 
@@ -26,7 +28,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    QToolButton *addButton(const char *name, const QString &accessibleName, int standardIcon);
+    QToolButton *addButton(const char *name, const QString &accessibleName, const char *iconName);
+    void drawTitle(QPainter &painter, const QColor &colour) const;
 
     QWidget &m_window;
 };

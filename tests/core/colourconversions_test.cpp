@@ -1,7 +1,12 @@
 #include "colourconversions.h"
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <regex>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -70,10 +75,43 @@ TEST(Numeric, AcceptsSignedDecimalsWithExponentAndNothingElse)
         {"1.2.3", false}, {"\t5", false}, {"0x1A", false}, {"inf", false}, {"nan", false},
         {"1,5", false},   {"e5", false},  {"--1", false},  {"   ", false},
     };
-    for (const auto &c : cases) {
-        EXPECT_EQ(isNumeric(c.text), c.numeric) << '"' << c.text << '"';
+    for (const auto &c : cases)
         EXPECT_EQ(numberValue(c.text).has_value(), c.numeric) << '"' << c.text << '"';
-    }
+}
+
+// Every text of up to six characters over the characters a number is made of, and one it is not
+// (i, as in inf), blanks included: numberValue reads exactly the texts of the number's grammar,
+// with the value the C library reads from them.
+TEST(Numeric, ReadsExactlyTheGrammarOfANumberInEveryShortText)
+{
+    static const std::regex grammar(R"( *[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)? *)");
+    const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t {});
+    constexpr std::string_view alphabet = "0 1.+-eEi";
+    std::string text;
+    std::size_t disagreements = 0;
+    const auto check = [&] {
+        const std::optional<double> value = numberValue(text);
+        const bool grammatical = std::regex_match(text, grammar);
+        bool agrees = value.has_value() == grammatical;
+        if (agrees && value)
+            agrees = *value == strtod_l(text.c_str(), nullptr, cLocale);
+        if (!agrees && ++disagreements <= 10)
+            ADD_FAILURE() << '"' << text << "\" read as "
+                          << (value ? std::to_string(*value) : "no number");
+    };
+    const auto extend = [&](const auto &self, const std::size_t length) -> void {
+        check();
+        if (text.size() == length)
+            return;
+        for (const char c : alphabet) {
+            text.push_back(c);
+            self(self, length);
+            text.pop_back();
+        }
+    };
+    extend(extend, 6);
+    freelocale(cLocale);
+    EXPECT_EQ(disagreements, 0u);
 }
 
 TEST(Numeric, ReadsTheValue)
@@ -90,6 +128,12 @@ TEST(Numeric, ReadsTheValue)
     EXPECT_EQ(*numberValue("1e999"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(*numberValue("-1e999"), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(*numberValue("1e99999999999999999999"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(*numberValue("-1e-99999999999999999999"), 0.0);
+    EXPECT_TRUE(std::signbit(*numberValue("-1e-999")));
+    // The digits move the scale too: beyond a double's range on the side they put it.
+    EXPECT_EQ(*numberValue("1" + std::string(400, '0') + "e-50"),
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(*numberValue("0." + std::string(400, '0') + "1e50"), 0.0);
 }
 
 TEST(ParseHexText, ReadsRightAlignedPairsRedFirst)

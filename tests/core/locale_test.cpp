@@ -16,9 +16,6 @@ TEST(LocaleIndependence, NumbersReadTheSameUnderADecimalCommaLocale)
     // Proof that the locale really is in force.
     ASSERT_EQ(std::strtod("7.5", nullptr), 7.0);
 
-    EXPECT_TRUE(isNumeric("7.5"));
-    EXPECT_TRUE(isNumeric("1e2"));
-    EXPECT_FALSE(isNumeric("1x"));
     EXPECT_FALSE(numberValue("1x").has_value());
     EXPECT_DOUBLE_EQ(*numberValue("7.5"), 7.5);
     EXPECT_DOUBLE_EQ(*numberValue("1e2"), 100);

@@ -64,6 +64,13 @@ grep -Eq "<release version=\"$version\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$m
     || fail "the metainfo has no dated release $version"
 zcat "$prefix/share/man/man1/pavonne.1.gz" | grep -q "^\.TH PAVONNE 1 .* \"Pavonne $version\"" \
     || fail "the manual page is not the one of release $version"
+# Its exit statuses are the ones the refusal, lost-display and signal tests see.
+exitStatus=$(zcat "$prefix/share/man/man1/pavonne.1.gz" | sed -n '/^\.SH EXIT STATUS/,/^\.SH [^E]/p' \
+    | tr '\n' ' ')
+for said in "^.SH EXIT STATUS 0 after" " 1 when no display can be opened" "when the display goes away" \
+    "143 for .BR SIGTERM" "130 for .B SIGINT" "129 for .BR SIGHUP" "SIGNALS below" "\.SH SIGNALS"; do
+    grep -q -- "$said" <<<"$exitStatus" || fail "the manual page's EXIT STATUS does not say: $said"
+done
 
 # The screenshot named in the metainfo is the one kept in the source tree, at the size it says.
 pngSize() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8 }'; }

@@ -12,6 +12,8 @@
 //                                       possible way (see the ways below)
 //   clipboardpeer jealous DELAY TEXT    takes CLIPBOARD, serves TEXT, and takes CLIPBOARD back
 //                                       DELAY ms after losing it, without reading what it lost
+//   clipboardpeer slow DELAY TEXT       takes CLIPBOARD and serves TEXT, each request DELAY ms
+//                                       after it came, as a busy program does
 // Prints "ready" once it holds its selection, and "saved TEXT" when the manager saves a text.
 // Exits 2 on bad use or no display.
 //
@@ -28,6 +30,8 @@
 //   missing-property      names the property of its answer without writing it
 //   endless               sends UTF8_STRING incrementally and never ends; prints "dropped N" with
 //                         the bytes sent once the requestor window is gone
+//   trickles              sends UTF8_STRING incrementally two bytes at a time and never sends the
+//                         empty piece that would end the transfer; prints "dropped N" likewise
 
 #include <algorithm>
 #include <cstdint>
@@ -58,7 +62,7 @@ xcb_atom_t atom(const std::string_view name)
 {
     std::fprintf(stderr,
                  "usage: clipboardpeer stuck | dying TEXT SIZE CHUNK N | manager"
-                 " | odd WAY TEXT | jealous DELAY TEXT\n");
+                 " | odd WAY TEXT | jealous DELAY TEXT | slow DELAY TEXT\n");
     std::exit(2);
 }
 
@@ -178,10 +182,14 @@ void odd(const std::string_view way, const std::string &text)
             if (change.window != requestor || change.atom != property
                 || change.state != XCB_PROPERTY_DELETE)
                 continue;
-            // The endless transfer: the text, then z for ever.
+            // The endless transfer: the text, then z for ever; the trickle: the text, then nothing.
             std::string piece(65536, 'z');
-            if (sent == 0)
+            if (way == "trickles")
+                piece = text.substr(std::min(sent, text.size()), 2);
+            else if (sent == 0)
                 piece.replace(0, text.size(), text);
+            if (piece.empty())
+                continue;
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, utf8, 8,
                                 static_cast<std::uint32_t>(piece.size()), piece.data());
             xcb_flush(connection);
@@ -223,7 +231,7 @@ void odd(const std::string_view way, const std::string &text)
             notify(early, request.property);
             sleepMs(50);
         }
-        if (way == "endless") {
+        if (way == "endless" || way == "trickles") {
             requestor = request.requestor;
             property = request.property;
             const std::uint32_t events =
@@ -253,6 +261,18 @@ void jealous(const unsigned long delayMs, const std::string &text)
         } else if (type == XCB_SELECTION_REQUEST) {
             serve(*reinterpret_cast<const xcb_selection_request_event_t *>(event.get()), text);
         }
+    }
+}
+
+void slow(const unsigned long delayMs, const std::string &text)
+{
+    take(atom("CLIPBOARD"));
+    say("ready");
+    while (const XcbReply<xcb_generic_event_t> event {xcb_wait_for_event(connection)}) {
+        if ((event->response_type & 0x7F) != XCB_SELECTION_REQUEST)
+            continue;
+        sleepMs(delayMs);
+        serve(*reinterpret_cast<const xcb_selection_request_event_t *>(event.get()), text);
     }
 }
 
@@ -397,6 +417,8 @@ int main(int argc, char *argv[])
         odd(argv[2], argv[3]);
     else if (mode == "jealous" && argc == 4)
         jealous(std::strtoul(argv[2], nullptr, 10), argv[3]);
+    else if (mode == "slow" && argc == 4)
+        slow(std::strtoul(argv[2], nullptr, 10), argv[3]);
     else
         usage();
     return 0;

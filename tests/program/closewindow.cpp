@@ -16,6 +16,7 @@
 
 #include <xcb/xcb.h>
 
+#include "windowidargument.h"
 #include "xcbcore.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Kills the X server while Paste waits on a clipboard owner that never answers, and checks that
+# Ends the X server while Paste waits on a clipboard owner that never answers, and checks that
 # the program ends at once rather than after the wait.
 #   displaylost_test.sh PROGRAM CLIPBOARDPEER
 # Starts an Xvfb of its own, since the test ends it.
@@ -30,7 +30,9 @@ xdotool key ctrl+v || fail "xdotool could not type"
 sleep 0.2
 
 start=$(date +%s%N)
-kill -KILL "$xvfb"
+# TERM, not KILL: a killed server leaves its lock and socket in /tmp, where the next server to take
+# that display number would have to clear them. To the program the connection ends alike.
+kill -TERM "$xvfb"
 wait "$xvfb" 2>/dev/null
 xvfb=
 awaitEnd 10 "$pid" || fail "the program was still running 10 s after the X server went"

@@ -11,6 +11,10 @@ failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
+# Nothing of the user's session: its compositor in its runtime folder, or a session type that has
+# Qt try Wayland, would let the program start where it is meant to refuse.
+export XDG_RUNTIME_DIR=$work/runtime
+unset XDG_SESSION_TYPE
 
 # An X display number with no server behind it, local socket or lock.
 freeDisplay=
@@ -26,9 +30,11 @@ cases=(
     "no display|-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM|set DISPLAY or WAYLAND_DISPLAY, or run it under xvfb-run"
     "DISPLAY at no server|-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=$freeDisplay|cannot open the X display \"$freeDisplay\"; check that its X server is running"
     "bogus platform plugin|QT_QPA_PLATFORM=bogus|no platform plugin \"bogus\"; unset QT_QPA_PLATFORM or set it to one of: "
-    "Wayland without a compositor|-u DISPLAY WAYLAND_DISPLAY=pavonne-none QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR=$work/runtime|cannot connect to the Wayland compositor \"pavonne-none\"; check that it is running"
-    "Wayland session, no runtime folder|-u DISPLAY -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM WAYLAND_DISPLAY=pavonne-none XDG_SESSION_TYPE=wayland|cannot connect to the Wayland compositor \"pavonne-none\""
-    "both displays dead|-u QT_QPA_PLATFORM DISPLAY=$freeDisplay WAYLAND_DISPLAY=pavonne-none XDG_RUNTIME_DIR=$work/runtime|nor open the X display \"$freeDisplay\""
+    "Wayland without a compositor|-u DISPLAY WAYLAND_DISPLAY=pavonne-none QT_QPA_PLATFORM=wayland|cannot connect to the Wayland compositor \"pavonne-none\"; check that it is running"
+    "Wayland session, no runtime folder|-u DISPLAY -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM WAYLAND_DISPLAY=pavonne-none XDG_SESSION_TYPE=wayland|cannot connect to the Wayland compositor \"pavonne-none\" (looked for in XDG_RUNTIME_DIR, which is not set)"
+    "Wayland session, no display at all|-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland|cannot connect to the Wayland compositor \"wayland-0\" (the default, as WAYLAND_DISPLAY is not set), and DISPLAY is not set"
+    "Wayland session, nothing set, no runtime folder|-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR XDG_SESSION_TYPE=wayland|\"wayland-0\" (the default, as WAYLAND_DISPLAY is not set; looked for in XDG_RUNTIME_DIR, which is not set)"
+    "both displays dead|-u QT_QPA_PLATFORM DISPLAY=$freeDisplay WAYLAND_DISPLAY=pavonne-none|nor open the X display \"$freeDisplay\""
 )
 
 for row in "${cases[@]}"; do

@@ -12,6 +12,9 @@ program=${1:?program}
 
 source "$(dirname "$0")/../support/testlib.sh"
 showOnFailure() {
+    # Orca's --replace, in any test or session of the same user, ends every Orca of the user.
+    [ -z "${orcaGroup:-}" ] || kill -0 -- "$orcaGroup" 2>/dev/null \
+        || echo "Orca is no longer running: was another Orca started with --replace?" >&2
     echo "Orca said:" >&2
     spoken | sed 's/^/    /' >&2
     # What Orca last took in, to tell a key that never came from an Orca that stopped listening.
@@ -25,19 +28,20 @@ for tool in dbus-daemon script; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 
-work=$(mktemp -d)
-atExit testlibRemoveWork
+makeWork
 # The accessibility bus and its registry were started by this bus and end with it.
 bus=
-orca=
+orcaGroup=
+bystander=
 pid=
 endAtExit bus
-endAtExit orca KILL
+endAtExit orcaGroup KILL
+endAtExit bystander KILL
 endAtExit pid KILL
 
 # Orca and the program see only what this test gives them: a fresh home, a private bus, English.
-mkdir -p "$work/home" && mkdir -m 700 "$work/runtime"
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config \
+mkdir -p "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config \
     XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache
 export LANG=C.UTF-8 LANGUAGE= LC_ALL=C.UTF-8
 unset AT_SPI_BUS_ADDRESS QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON
@@ -45,47 +49,83 @@ unset AT_SPI_BUS_ADDRESS QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 [ -n "$bus" ] || fail "no private session bus"
 export DBUS_SESSION_BUS_ADDRESS=$address
 
+# Orca looks for other Orcas by name among all the user's processes (pgrep -u UID -x orca), on
+# every bus and display: with --replace it kills them, without it refuses to start beside one.
+# This Orca is started without --replace and is shown only the processes of its own session, so
+# it neither kills nor yields to the user's screen reader or another test's. A process named orca
+# of the test's own stands in for the user's and must outlive the test.
+pgrep=$(command -v pgrep) || skip "pgrep (Debian: procps) is not installed"
+mkdir "$work/bin"
+printf '#!/bin/sh\nexec %s --session 0 "$@"\n' "$pgrep" >"$work/bin/pgrep"
+chmod +x "$work/bin/pgrep"
+mkdir "$work/bystander"
+cp "$(command -v sleep)" "$work/bystander/orca"
+"$work/bystander/orca" 600 &
+bystander=$!
+
 # Orca's debug file is block-buffered unless it is a terminal, so it writes to the terminal that
 # script(1) gives it, and script copies each line to the log as it comes. An input that never
-# ends (a pipe this shell holds open) keeps script from closing the terminal under it.
+# ends (a pipe this shell holds open) keeps script from closing the terminal under it. Orca leads
+# the session script makes, so its process group is its id, ended with it at exit.
 log=$work/orca.log
 mkfifo "$work/input"
 exec 7<>"$work/input"
-script --quiet --flush --return \
-    --command "exec orca --user-prefs $work/orca-prefs --debug-file /dev/stdout --replace" \
+PATH=$work/bin:$PATH script --quiet --flush --return \
+    --command "echo \$\$ >$work/orca.pid; exec orca --user-prefs $work/orca-prefs --debug-file /dev/stdout" \
     "$log" <&7 >/dev/null 2>&1 &
-orca=$!
+waitFor 20 test -s "$work/orca.pid" || fail "Orca was not started"
+orcaGroup=-$(cat "$work/orca.pid")
 
-# What Orca has said so far, one utterance a line (each is followed by its voice's settings).
+# What Orca has said so far, one utterance a line (each is followed by its voice's settings); a
+# key's echo ends in a space, a character read from the text does not.
 spoken() {
     sed -n "s/^.*SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" "$log" 2>/dev/null | tr -d '\r'
 }
-# Waits until Orca says something containing $1 after the first $2 utterances, for at most $3
-# tenths of a second (ten seconds unless told).
-waitToHear() {
-    local text=$1 after=$2
-    for _ in $(seq "${3:-100}"); do
-        spoken | tail -n +"$((after + 1))" | grep -qF -- "$text" && return 0
-        sleep 0.1
-    done
-    return 1
+heard() {
+    spoken | tail -n +"$(($2 + 1))" | grep -qF -- "$1"
 }
-# Waits until Orca has been quiet for a second, then prints what it said after the first $1.
-saidSince() {
-    local count last=-1
-    for _ in $(seq 50); do
-        count=$(spoken | wc -l)
-        [ "$count" -eq "$last" ] && break
-        last=$count
-        sleep 1
-    done
-    spoken | tail -n +"$(($1 + 1))"
+heardLine() {
+    spoken | tail -n +"$(($2 + 1))" | grep -qxF -- "$1"
+}
+# Waits until Orca says something containing $1 after the first $2 utterances, for at most $3
+# seconds (30 unless told).
+waitToHear() {
+    waitFor "${3:-30}" heard "$1" "$2"
+}
+# What Orca said after the first $1 utterances, up to and with the first that holds $2 once it
+# has come: Orca presents the program's events in the order the program sent them, so whatever an
+# earlier action made it say comes before.
+saidUntil() {
+    waitToHear "$2" "$1" || return 1
+    spoken | tail -n +"$(($1 + 1))" | awk -v text="$2" '{ print } index($0, text) { exit }'
+}
+# What Orca said after the first $1 utterances up to the end of the event in which it said $2
+# (waited for, $3 seconds at most, 30 unless told): a focus event's whole presentation, the name
+# and then the description.
+presented() {
+    waitToHear "$2" "$1" "${3:-30}" || return 1
+    local line
+    line=$(grep -n "SPEECH OUTPUT: '" "$log" | tr -d '\r' | sed -n "$(($1 + 1)),\$p" \
+        | grep -F -- "$2" | head -n 1 | cut -d: -f1)
+    waitFor 30 eval 'tail -n +"$line" "$log" | grep -q "^\^\^\^\^\^ PROCESS"' || return 1
+    local end=$((line + $(tail -n +"$line" "$log" | grep -n "^\^\^\^\^\^ PROCESS" | head -n 1 | cut -d: -f1)))
+    head -n "$end" "$log" | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" | tr -d '\r' \
+        | tail -n +"$(($1 + 1))"
 }
 mark() {
     spoken | wc -l
 }
+keysTaken() {
+    grep -c "^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT" "$log" 2>/dev/null
+}
+# Types each key once Orca has taken the one before, as a user who listens does.
 press() {
-    xdotool key --delay 150 "$@" || fail "xdotool could not type $*"
+    local key taken
+    for key in "$@"; do
+        taken=$(keysTaken)
+        xdotool key "$key" || fail "xdotool could not type $key"
+        waitFor 30 eval '[ "$(keysTaken)" -gt "$taken" ]' || fail "Orca did not take the key $key"
+    done
 }
 
 # Tab to the green field and Shift+Tab back to the red one; $said is what coming back said.
@@ -96,29 +136,28 @@ backToRedField() {
     waitToHear "Green value text." "$at" || fail "Tab did not reach the green field"
     at=$(mark)
     press shift+Tab
-    waitToHear "Red value text." "$at" || fail "Shift+Tab did not come back to the red field"
-    said=$(saidSince "$at")
+    said=$(presented "$at" "Red value text.") || fail "Shift+Tab did not come back to the red field"
 }
 
-waitToHear "Screen reader on." 0 || fail "Orca did not start: $(tail -n 5 "$log")"
+# An Orca that finds the others some other way than through pgrep yields to them.
+yielded() {
+    grep -q "Another screen reader process is already running" "$log"
+}
+waitFor 30 eval 'heard "Screen reader on." 0 || yielded'
+! yielded || skip "this Orca sees the other Orcas of the user, and the test starts none beside them"
+heard "Screen reader on." 0 || fail "Orca did not start: $(tail -n 5 "$log")"
+kill -0 "$bystander" 2>/dev/null || fail "Orca ended another process named orca"
 
 "$program" 2>"$work/program.log" &
 pid=$!
-window=
-for _ in $(seq 150); do
-    window=$(xdotool search --all --onlyvisible --pid "$pid" --name "Pavonne:" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "the main window was not mapped within 15 s"
+window=$(mappedWindow 15 "$pid" "Pavonne:") || fail "the main window was not mapped within 15 s"
 # Given again until Orca hears it: the splash, going at the same moment, can take the focus along.
 arrived=
 for _ in 1 2 3 4 5; do
     xdotool windowfocus --sync "$window" 2>/dev/null
-    waitToHear "Red value text." 0 30 && { arrived=yes; break; }
+    presented 0 "Red value text." 5 >/dev/null && { arrived=yes; break; }
 done
 [ -n "$arrived" ] || fail "Orca did not follow the focus to the red field"
-saidSince 0 >/dev/null
 
 redRange="Specified Red value must be between 0 and 255!"
 
@@ -137,38 +176,55 @@ waitToHear "$redRange" "$at" || fail "Orca did not speak the out-of-range error"
 backToRedField
 grep -qF "$redRange" <<<"$said" || fail "coming back to the red field did not tell the error"
 
-# A valid entry clears the message without a word about it.
+# A valid entry clears the message without a word about it. Orca presents the program's events in
+# the order the program sent them, so what 2 and 5 made it say comes before the deleted 5 of the
+# BackSpace that follows (a character read from the text: a key's echo ends in a space).
 at=$(mark)
 press 2 5
-said=$(saidSince "$at")
+# Qt's bridge hands a key to the window when a screen reader has not taken it within 100 ms, so on
+# a busy machine Orca may take BackSpace after it has seen the deletion, which it then leaves
+# unspoken for lack of a cause (its log says so): the 5 is typed and deleted again.
+deletionUnspoken() {
+    tail -n +"$1" "$log" | awk '
+        /Dequeued object:text-changed:delete \[text \| Red value\]/ { deletion = 1 }
+        deletion && /lack of cause/ { found = 1; exit }
+        deletion && /^\^\^\^\^\^ PROCESS/ { exit }
+        END { exit !found }'
+}
+for attempt in 1 2 3; do
+    from=$(wc -l <"$log")
+    press BackSpace
+    waitFor 30 eval 'heardLine 5 "$at" || deletionUnspoken "$from"' || fail "BackSpace in 25 said nothing"
+    heardLine 5 "$at" && break
+    [ "$attempt" -lt 3 ] || fail "Orca took BackSpace after the deletion three times"
+    press 5
+done
+deleted=$((at + $(spoken | tail -n +"$((at + 1))" | grep -nx 5 | head -n 1 | cut -d: -f1)))
+said=$(spoken | sed -n "$((at + 1)),$((deleted - 1))p")
 ! grep -qiE "notification|Specified|valid" <<<"$said" || fail "clearing the error was spoken: $said"
-
-# Deleting a character speaks that character only: the mixer's write-back of the field's own
-# text must not reach Orca as a second edit.
-at=$(mark)
-press BackSpace
-# On a busy machine Orca may take more than its second of quiet to answer.
-waitToHear "5" "$at" || fail "BackSpace in 25 said nothing"
-said=$(saidSince "$at")
-[ "$(grep -vx 'backspace *' <<<"$said")" = "5" ] || fail "BackSpace in 25 said: $said"
 
 # Back at the field once the error has gone, nothing of it is left to hear.
 backToRedField
 ! grep -qF "Specified" <<<"$said" || fail "the red field still tells the old error: $said"
+# Deleting a character speaks that character only: the mixer's write-back of the field's own text
+# must not reach Orca as a second edit. The Tab to the green field ends what BackSpace said; the
+# green field's own 0 and its selection come with the Tab.
+said=$(spoken | tail -n +"$((deleted + 1))" | awk '{ print } index($0, "Green value text.") { exit }' \
+    | grep -v ' $' | grep -vxE '0|selected|Green value text\.')
+[ -z "$said" ] || fail "BackSpace in 25 said 5 and: $said"
 
-# A confirmation the user asked for shows in the message box and says nothing more.
+# A confirmation the user asked for shows in the message box and says nothing more: the Tabs'
+# focus on the hex field ends what Copy said.
 at=$(mark)
-press ctrl+c
-said=$(saidSince "$at")
+press ctrl+c Tab Tab Tab
+said=$(saidUntil "$at" "Hex value text.") || fail "Tab did not reach the hex field"
 ! grep -qiE "notification|copied" <<<"$said" || fail "Copy's confirmation was spoken: $said"
 
 # The hex field's errors are spoken as well.
 at=$(mark)
-press Tab Tab Tab
-waitToHear "Hex value text." "$at" || fail "Tab did not reach the hex field"
-at=$(mark)
 press G
 waitToHear "'G' is not a valid hexidecimal character." "$at" || fail "Orca did not speak the hex error"
 
+kill -0 "$bystander" 2>/dev/null || fail "Orca ended another process named orca"
 echo "screen reader: errors spoken as notifications and with their field; nothing else said:"
 spoken | grep -E "notification|Specified" | sed 's/^/    /'

@@ -14,6 +14,7 @@
 
 #include <xcb/xcb.h>
 
+#include "windowidargument.h"
 #include "xcbcore.h"
 
 namespace {

@@ -9,6 +9,8 @@
 # and PAVONNE_COMPOSITOR (the compositor's name), a runtime folder of its own, and no session bus.
 # What a desktop session leaves in the environment is cleared, as on-xvfb.sh does. Exits 77
 # (skipped) with the reason when the compositor is not installed or cannot start here.
+# PAVONNE_OUTPUT_SCALE=2 gives the compositor's output twice the density, as on a high-density
+# screen (mutter and Weston).
 set -uo pipefail
 
 compositor=${1:?mutter, kwin or weston}
@@ -25,6 +27,8 @@ weston) binary=weston ;;
     exit 2
     ;;
 esac
+scale=${PAVONNE_OUTPUT_SCALE:-1}
+[ "$scale" = 1 ] || [ "$compositor" != kwin ] || skip "the output scale is set for mutter and Weston only"
 command -v "$binary" >/dev/null || skip "$binary is not installed (scripts/dev.sh installs it)"
 command -v dbus-run-session >/dev/null || skip "dbus-run-session (package dbus) is not installed"
 
@@ -35,6 +39,7 @@ unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENA
     SESSION_MANAGER XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION \
     KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID QT_LOGGING_RULES QT_MESSAGE_PATTERN \
     QT_WAYLAND_DECORATION QT_WAYLAND_DISABLE_WINDOWDECORATION QT_WAYLAND_SHELL_INTEGRATION \
+    QT_WAYLAND_CLIENT_BUFFER_INTEGRATION \
     WAYLAND_DISPLAY WAYLAND_SOCKET
 
 makeWork
@@ -57,7 +62,7 @@ log=$work/compositor.log
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache HOME=$work
 case "$compositor" in
 mutter)
-    DISPLAY=$xvfbDisplay MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x900 \
+    DISPLAY=$xvfbDisplay MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x900 MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$scale \
         setsid dbus-run-session -- mutter --nested --wayland --no-x11 --wayland-display="$socket" \
         >"$log" 2>&1 &
     ;;
@@ -73,8 +78,9 @@ weston)
     # No panel and no on-screen keyboard: only the program's windows on the output.
     printf '[core]\nidle-time=0\n[shell]\npanel-position=none\n[input-method]\npath=\n' \
         >"$work/weston.ini"
-    DISPLAY=$xvfbDisplay setsid weston --backend=x11-backend.so --use-pixman --width=1280 --height=900 \
-        --socket="$socket" --config="$work/weston.ini" >"$log" 2>&1 &
+    # Its size is in units of the scale: the output takes the same 1280 x 900 pixels of the X screen.
+    DISPLAY=$xvfbDisplay setsid weston --backend=x11-backend.so --use-pixman \
+        --width=$((1280 / scale)) --height=$((900 / scale)) --scale="$scale" --socket="$socket" --config="$work/weston.ini" >"$log" 2>&1 &
     ;;
 esac
 server=$!

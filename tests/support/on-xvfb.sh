@@ -2,11 +2,11 @@
 # Runs a command on an X server of its own (Xvfb), so that window tests run on a real display,
 # side by side, without a desktop.
 #
-# The command gets only what it relies on from here: its own display, its own runtime folder, and
-# no session bus (an address with nothing behind it, so that no bus launcher starts one that would
-# outlive the test). What a desktop session puts in the environment is cleared: scale factors,
-# themes, input methods, the session manager, accessibility switches. A test that needs one of
-# these sets it itself.
+# The command gets only what it relies on from here: its own display, its own runtime folder and
+# temporary folder, and no session bus (an address with nothing behind it, so that no bus launcher
+# starts one that would outlive the test). What a desktop session puts in the environment is
+# cleared: scale factors, themes, input methods, the session manager, accessibility switches. A
+# test that needs one of these sets it itself.
 #
 # With PAVONNE_TEST_DESKTOP=1 the display looks like a desktop instead: a window manager (openbox)
 # runs on it, and the command gets a private session bus.
@@ -14,8 +14,7 @@ set -uo pipefail
 
 source "$(dirname "$0")/testlib.sh"
 
-work=$(mktemp -d)
-atExit testlibRemoveWork
+makeWork
 if ! startXvfb "$work"; then
     echo "on-xvfb: Xvfb did not start:" >&2
     cat "$work/xvfb.log" >&2
@@ -35,8 +34,6 @@ unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENA
     QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON AT_SPI_BUS_ADDRESS NO_AT_BRIDGE \
     SESSION_MANAGER XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION \
     KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID QT_LOGGING_RULES QT_MESSAGE_PATTERN
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
 
 if [ "${PAVONNE_TEST_DESKTOP:-}" = 1 ]; then

@@ -43,12 +43,14 @@ testlibRunAtExit() {
 }
 trap testlibRunAtExit EXIT
 
-# $work, a folder of the test's own removed at exit, with a private runtime folder in it.
+# $work, a folder of the test's own removed at exit, with a private runtime folder in it, and the
+# temporary folder of everything the test starts (TMPDIR), which tools such as lintian leave
+# files in.
 makeWork() {
     work=$(mktemp -d)
     atExit testlibRemoveWork
-    export XDG_RUNTIME_DIR=$work/runtime
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp
+    mkdir -m 700 "$XDG_RUNTIME_DIR" "$TMPDIR"
 }
 testlibRemoveWork() {
     rm -rf "$work"
@@ -109,17 +111,16 @@ startProgram() {
 }
 
 # Waits up to SECONDS for the test's child PID to end: awaitEnd SECONDS PID. Returns 1 when it
-# is still running then; otherwise sets $endStatus to its exit status.
-testlibTimer=
-endAtExit testlibTimer
+# is still running then; otherwise sets $endStatus to its exit status. Asked by its id rather than
+# with wait -n, which passes over a child that a signal ended before it was called: bash counts
+# such an end as reported once it has run another command. This shell reaps a child as it ends, so
+# the id is gone from then on, and wait still gives its status.
 awaitEnd() {
-    sleep "$1" &
-    testlibTimer=$!
-    local ended
-    wait -n -p ended "$2" "$testlibTimer"
+    waitFor "$1" testlibEnded "$2" || return 1
+    wait "$2"
     endStatus=$?
-    kill "$testlibTimer" 2>/dev/null
-    testlibTimer=
-    [ "$ended" != "$2" ] && return 1
     return 0
+}
+testlibEnded() {
+    ! kill -0 "$1" 2>/dev/null
 }

@@ -111,8 +111,8 @@ private slots:
     void pasteGivesTheColourOrTheErrorAsPlainText();
     void messagesReadLeftToRightWhateverTheyName_data();
     void messagesReadLeftToRightWhateverTheyName();
-    void typedFormattingCharactersShowByName_data();
-    void typedFormattingCharactersShowByName();
+    void typedTextShowsAsPlainTextWithHiddenCharactersByName_data();
+    void typedTextShowsAsPlainTextWithHiddenCharactersByName();
 
 private:
     // What every outcome must look like, colour or error.
@@ -273,7 +273,7 @@ void FrmColorsHostileTest::messagesReadLeftToRightWhateverTheyName()
                             .arg(latin)));
 }
 
-void FrmColorsHostileTest::typedFormattingCharactersShowByName_data()
+void FrmColorsHostileTest::typedTextShowsAsPlainTextWithHiddenCharactersByName_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("typed");
@@ -283,6 +283,13 @@ void FrmColorsHostileTest::typedFormattingCharactersShowByName_data()
                         const QString &message) {
         QTest::newRow(tag) << QString::fromLatin1(control) << typed << message;
     };
+    // Markup is text like any other.
+    row("<b> in red", "txtRed", "<b>", notANumber("<b>"));
+    row("<i> in blue", "txtBlue", "<i>", notANumber("<i>"));
+    row("&lt in green", "txtGreen", "&lt", notANumber("&lt"));
+    row("<img/> in hex", "txtHex", "<img/>", invalidHex("<"));
+    row("&amp; in hex", "txtHex", "&amp;", invalidHex("&"));
+    // Characters that would not show, or would reorder the line, are named by their code.
     row("override in blue", "txtBlue", "\u202E12", notANumber("<U+202E>12"));
     row("mark in green", "txtGreen", "\u200F", notANumber("<U+200F>"));
     row("zero width space in red", "txtRed", "\u200B7", notANumber("<U+200B>7"));
@@ -291,7 +298,7 @@ void FrmColorsHostileTest::typedFormattingCharactersShowByName_data()
     row("soft hyphen in hex", "txtHex", "\u00ADA", invalidHex("<U+00AD>"));
 }
 
-void FrmColorsHostileTest::typedFormattingCharactersShowByName()
+void FrmColorsHostileTest::typedTextShowsAsPlainTextWithHiddenCharactersByName()
 {
     QFETCH(QString, control);
     QFETCH(QString, typed);
@@ -303,6 +310,7 @@ void FrmColorsHostileTest::typedFormattingCharactersShowByName()
     QCOMPARE(field->text(), typed);
     QCOMPARE(m_window->messageShown(), message);
     QCOMPARE(m_window->messageStyle(), QStringLiteral("error"));
+    QCOMPARE(m_window->labelMsg()->textFormat(), Qt::PlainText);
     verifyShownCleanly();
     // The first key is refused already, so the colour is the one before typing.
     QCOMPARE(m_window->scrollBar("scrollRed")->value(), 12);

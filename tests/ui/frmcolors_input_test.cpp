@@ -54,8 +54,6 @@ private slots:
     void menusLeaveNothingBehindWhenTheyClose_data();
     void menusLeaveNothingBehindWhenTheyClose();
 
-    void messagesShowWhatWasTypedAsPlainText_data();
-    void messagesShowWhatWasTypedAsPlainText();
     void pastedControlCharactersShowByNameOnOneLine_data();
     void pastedControlCharactersShowByNameOnOneLine();
 
@@ -477,38 +475,6 @@ void FrmColorsInputTest::menusLeaveNothingBehindWhenTheyClose()
     QVERIFY2(
         !QObject::disconnect(popup->windowHandle(), &QWindow::focusObjectChanged, qApp, nullptr),
         "the closed menu's window is still connected to the application");
-}
-
-void FrmColorsInputTest::messagesShowWhatWasTypedAsPlainText_data()
-{
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("message");
-
-    const auto row = [](const char *tag, const char *control, const char *typed,
-                        const QString &message) {
-        QTest::newRow(tag) << QString::fromLatin1(control) << QString::fromLatin1(typed) << message;
-    };
-    row("<b> in red", "txtRed", "<b>", notANumber("<b>"));
-    row("<i> in blue", "txtBlue", "<i>", notANumber("<i>"));
-    row("&lt in green", "txtGreen", "&lt", notANumber("&lt"));
-    row("<img/> in hex", "txtHex", "<img/>", invalidHex("<"));
-    row("&amp; in hex", "txtHex", "&amp;", invalidHex("&"));
-}
-
-void FrmColorsInputTest::messagesShowWhatWasTypedAsPlainText()
-{
-    QFETCH(QString, control);
-    QFETCH(QString, typed);
-    QFETCH(QString, message);
-
-    QLineEdit *field = m_window->field(qPrintable(control));
-    focus(field);
-    retype(field, typed);
-    QCOMPARE(field->text(), typed);
-    QCOMPARE(m_window->messageShown(), message);
-    QCOMPARE(m_window->msgBox()->textFormat(), Qt::PlainText);
-    QCOMPARE(m_window->labelMsg()->textFormat(), Qt::PlainText);
 }
 
 void FrmColorsInputTest::pastedControlCharactersShowByNameOnOneLine_data()

@@ -19,6 +19,7 @@
 
 #include "frmcolors.h"
 #include "mixerwindow.h"
+#include "pavonneversion.h"
 #include "qttranslations.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // A Wayland client cannot learn where its windows are on the screen, so the tests find the main
 // window in a picture of that X server by the colour they give its swatch.
 
+#include <algorithm>
 #include <memory>
 
 #include <signal.h>
@@ -32,6 +33,7 @@
 #include "xcbcore.h"
 
 #include "frmcolors.h"
+#include "waylandbuffers.h"
 #include "windowframe.h"
 
 namespace {
@@ -115,6 +117,22 @@ QRect areaOf(const QImage &image, const QRgb colour, const int width)
     return area;
 }
 
+// How many pixels of two pictures of the same size differ by more than a rounding would.
+int differentPixels(const QImage &a, const QImage &b)
+{
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))})
+                > 8)
+                ++different;
+        }
+    return different;
+}
+
 // The menus' access keys are left out under Weston: there the Alt of Alt+letter reaches the
 // window only now and then (seen in two runs of three).
 const char westonAlt[] = "Weston's x11 backend passes on Alt+letter only now and then here";
@@ -130,6 +148,7 @@ private slots:
     void cleanup();
 
     void framesOfferOnlyWhatEachWindowAllows();
+    void captionIsShownAsDrawn();
     void editingInTheMiddleOfAField_data();
     void editingInTheMiddleOfAField();
     void heldSpaceBarKeepsTheValueWhollySelected();
@@ -139,6 +158,8 @@ private slots:
     void splashClosedEarlyHandsOverAtOnce();
     void pasteFromAnotherProgram_data();
     void pasteFromAnotherProgram();
+    void keysMadeWhilePasteWaitsComeAfterIt_data();
+    void keysMadeWhilePasteWaitsComeAfterIt();
     // Last: it ends the application's event loop.
     void closingTheMainWindowWithAboutOpenEndsTheProgram();
 
@@ -251,6 +272,90 @@ void WaylandWindowTest::framesOfferOnlyWhatEachWindowAllows()
     QCOMPARE(buttons(window), drawsOwnFrames() ? QStringList({"captionClose"}) : QStringList());
     if (drawsOwnFrames())
         QCOMPARE(window->windowHandle()->frameMargins(), QMargins());
+}
+
+// What the compositor shows of the caption the program draws is the caption as drawn, pixel for
+// pixel at the output's density (PAVONNE_OUTPUT_SCALE), its bottom border whole, active and, once
+// another window has the keyboard, inactive and set apart.
+void WaylandWindowTest::captionIsShownAsDrawn()
+{
+    if (!drawsOwnFrames())
+        QSKIP("KWin draws the frame here");
+    // The pointer off the bar: no button under it, and no cursor in the picture (Weston draws
+    // it into its output).
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("890")}));
+    showMainWindow();
+    WindowCaption *caption = m_window->findChild<WindowCaption *>("windowCaption");
+    QVERIFY(caption);
+    const qreal scale = m_window->devicePixelRatioF();
+    QCOMPARE(scale, qEnvironmentVariableIntValue("PAVONNE_OUTPUT_SCALE") == 2 ? 2.0 : 1.0);
+
+    // Found by the swatch's colour, to within the rounding of its middle; then exactly, where
+    // the picture on the screen is the bar as drawn.
+    field("txtHex")->setText(QStringLiteral("E3175D"));
+    const QWidget *swatch = m_window->findChild<QWidget *>("shapeCircle");
+    const QImage drawnActive = caption->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect found;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (found = areaOf(screen(), qRgb(0xE3, 0x17, 0x5D), qRound(swatch->width() * scale / 2)))
+                .width()
+            >= swatch->width() * scale / 2,
+        5000);
+    const QPoint guess = found.center()
+        - (QPointF(swatch->mapTo(m_window.get(), swatch->rect().center())) * scale).toPoint()
+        + (QPointF(caption->mapTo(m_window.get(), QPoint())) * scale).toPoint();
+    // Where another window may cover part of the bar, no more than its pixels may differ.
+    const auto shownAt = [&](const QImage &drawn, QImage *shown, const int covered) {
+        const QImage picture = screen();
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QImage part = picture.copy(QRect(guess + QPoint(dx, dy), drawn.size()));
+                if (differentPixels(part, drawn) <= covered) {
+                    *shown = part;
+                    return true;
+                }
+            }
+        return false;
+    };
+    QImage active;
+    QTRY_VERIFY2_WITH_TIMEOUT(shownAt(drawnActive, &active, 0),
+                              "the caption on the screen is not as drawn", 5000);
+    const int border = qRound(scale);
+    for (int y = active.height() - border; y < active.height(); ++y)
+        for (int x = 0; x < active.width(); ++x)
+            QVERIFY2(active.pixel(x, y) == active.pixel(0, active.height() - 1),
+                     qPrintable(QStringLiteral("the bottom edge breaks at %1, %2").arg(x).arg(y)));
+
+    // The title's ink, left of the buttons, is centred on the window as GNOME centres it.
+    const int buttonsLeft = qRound(caption->findChild<QWidget *>("captionMinimise")->x() * scale);
+    const QRgb background = active.pixel(1, active.height() / 2);
+    int inkLeft = buttonsLeft;
+    int inkRight = -1;
+    for (int y = border; y < active.height() - border; ++y)
+        for (int x = 0; x < buttonsLeft; ++x)
+            if (qGray(background) - qGray(active.pixel(x, y)) >= 100) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+            }
+    QVERIFY2(inkRight >= 0, "no title on the screen");
+    const qreal inkCentre = (inkLeft + inkRight + 1) / 2.0 / scale;
+    QVERIFY2(std::abs(inkCentre - m_window->width() / 2.0) <= 1.0,
+             qPrintable(QStringLiteral("the title's middle is at %1, the window's at %2")
+                            .arg(inkCentre)
+                            .arg(m_window->width() / 2.0)));
+
+    // Small: Weston puts it anywhere, over the bar too.
+    QWidget other(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    other.resize(8, 8);
+    other.show();
+    const int otherArea = qCeil(8 * scale) * qCeil(8 * scale);
+    QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 10000);
+    QTRY_VERIFY(!m_window->isActiveWindow());
+    const QImage drawnInactive = caption->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage inactive;
+    QTRY_VERIFY2_WITH_TIMEOUT(shownAt(drawnInactive, &inactive, otherArea),
+                              "the inactive caption on the screen is not as drawn", 5000);
+    QVERIFY2(differentPixels(active, inactive) > otherArea, "active and inactive look the same");
 }
 
 void WaylandWindowTest::editingInTheMiddleOfAField_data()
@@ -407,6 +512,7 @@ void WaylandWindowTest::pasteFromAnotherProgram_data()
 {
     QTest::addColumn<QByteArray>("copied");
     QTest::addColumn<bool>("stuck"); // the other program stops before it writes a byte
+    QTest::addColumn<int>("pastes"); // one after another, each once the last was answered
     QTest::addColumn<QString>("hex");
     QTest::addColumn<QString>("red");
     QTest::addColumn<QString>("message");
@@ -414,12 +520,16 @@ void WaylandWindowTest::pasteFromAnotherProgram_data()
     const QString noAnswer = QStringLiteral("   Clipboard did not answer; nothing was pasted.");
     // The field held 0A0B0C before each Paste.
     QTest::newRow("a text, cut to six characters")
-        << QByteArray("FF0000 and more") << false << "FF0000"
+        << QByteArray("FF0000 and more") << false << 1 << "FF0000"
         << "255" << QString();
-    QTest::newRow("an empty text pastes as empty") << QByteArray() << false << ""
+    QTest::newRow("an empty text pastes as empty") << QByteArray() << false << 1 << ""
                                                    << "0" << QString();
     QTest::newRow("an owner that never writes changes nothing")
-        << QByteArray("00FF00") << true << "0A0B0C"
+        << QByteArray("00FF00") << true << 1 << "0A0B0C"
+        << "10" << noAnswer;
+    // Qt reads an offer once: a later Paste of the same offer is no answer again, not empty.
+    QTest::newRow("later Pastes from an owner that never writes change nothing")
+        << QByteArray("00FF00") << true << 3 << "0A0B0C"
         << "10" << noAnswer;
 }
 
@@ -427,6 +537,7 @@ void WaylandWindowTest::pasteFromAnotherProgram()
 {
     QFETCH(QByteArray, copied);
     QFETCH(bool, stuck);
+    QFETCH(int, pastes);
     QFETCH(QString, hex);
     QFETCH(QString, red);
     QFETCH(QString, message);
@@ -435,18 +546,19 @@ void WaylandWindowTest::pasteFromAnotherProgram()
 
     showMainWindow();
     QLineEdit *txtHex = field("txtHex");
-    txtHex->setText(QStringLiteral("0A0B0C"));
+    txtHex->setText(QStringLiteral("0A0B0"));
 
     // The other program holds the clipboard for as long as it runs.
     QClipboard *clipboard = QGuiApplication::clipboard();
     int offers = 0;
     const QMetaObject::Connection counted =
         connect(clipboard, &QClipboard::dataChanged, this, [&offers] { ++offers; });
+    // The text goes on wl-copy's command line: what it reads from its input it keeps in a folder
+    // of its own in /tmp, which a killed wl-copy leaves behind.
     QProcess owner;
-    owner.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")});
+    owner.start(QStringLiteral("wl-copy"),
+                {QStringLiteral("--foreground"), QStringLiteral("--"), QString::fromUtf8(copied)});
     QVERIFY(owner.waitForStarted());
-    owner.write(copied);
-    owner.closeWriteChannel();
     const auto endOwner = qScopeGuard([&owner] {
         ::kill(static_cast<pid_t>(owner.processId()), SIGCONT);
         owner.kill();
@@ -460,14 +572,95 @@ void WaylandWindowTest::pasteFromAnotherProgram()
     if (stuck)
         QCOMPARE(::kill(static_cast<pid_t>(owner.processId()), SIGSTOP), 0);
 
-    QVERIFY(keys(QStringLiteral("ctrl+v")));
+    // The user finishes the value in the field, then selects its last two characters but one.
+    txtHex->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), txtHex);
+    QVERIFY(keys(QStringLiteral("End shift+c Left shift+Left shift+Left")));
+    QTRY_COMPARE(txtHex->selectedText(), QStringLiteral("B0"));
     const auto *msgBox = m_window->findChild<QLabel *>("MsgBox");
-    QTRY_COMPARE_WITH_TIMEOUT(txtHex->text(), hex, 5000);
-    if (!message.isEmpty())
-        QTRY_COMPARE_WITH_TIMEOUT(msgBox->text(), message, 5000);
-    else
-        QTRY_COMPARE(msgBox->text(), message);
-    QCOMPARE(field("txtRed")->text(), red);
+    int triggered = 0;
+    connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
+            [&triggered] { ++triggered; });
+    for (int paste = 1; paste <= pastes; ++paste) {
+        QVERIFY(keys(QStringLiteral("ctrl+v")));
+        QTRY_VERIFY_WITH_TIMEOUT(triggered == paste && !m_window->controller().pasteWaiting(),
+                                 5000);
+        QCOMPARE(txtHex->text(), hex);
+        QCOMPARE(msgBox->text(), message);
+        QCOMPARE(field("txtRed")->text(), red);
+        if (stuck) {
+            // Nothing of the field changed: its caret, selection and undo are the user's.
+            QCOMPARE(txtHex->cursorPosition(), 3);
+            QCOMPARE(txtHex->selectedText(), QStringLiteral("B0"));
+            QVERIFY(txtHex->isUndoAvailable());
+        }
+    }
+}
+
+// Against a slow owner, stopped until 300 ms after the keys start: what the user types right after
+// Ctrl+V comes after the paste. Qt reads the offer on this thread, so the keys wait in its queue.
+void WaylandWindowTest::keysMadeWhilePasteWaitsComeAfterIt_data()
+{
+    QTest::addColumn<QString>("after"); // xdotool's key, 80 ms after Ctrl+V
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("focus");
+
+    // The digit types over the pasted text, which the paste selected.
+    QTest::newRow("a digit") << QStringLiteral("5") << QStringLiteral("5")
+                             << QStringLiteral("txtHex");
+    QTest::newRow("Tab") << QStringLiteral("Tab") << QStringLiteral("12AB34")
+                         << QStringLiteral("txtRed");
+}
+
+void WaylandWindowTest::keysMadeWhilePasteWaitsComeAfterIt()
+{
+    QFETCH(QString, after);
+    QFETCH(QString, hex);
+    QFETCH(QString, focus);
+    if (QStandardPaths::findExecutable(QStringLiteral("wl-copy")).isEmpty())
+        QSKIP("wl-copy (wl-clipboard) is not installed");
+
+    showMainWindow();
+    QLineEdit *txtHex = field("txtHex");
+    txtHex->setText(QStringLiteral("0A0B0C"));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    int offers = 0;
+    const QMetaObject::Connection counted =
+        connect(clipboard, &QClipboard::dataChanged, this, [&offers] { ++offers; });
+    QProcess owner;
+    owner.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")});
+    QVERIFY(owner.waitForStarted());
+    owner.write("12AB34");
+    owner.closeWriteChannel();
+    const auto endOwner = qScopeGuard([&owner] {
+        ::kill(static_cast<pid_t>(owner.processId()), SIGCONT);
+        owner.kill();
+        owner.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(offers > 0 && m_window->isActiveWindow() && clipboard->mimeData()
+                                 && clipboard->mimeData()->formats().contains("text/plain"),
+                             10000);
+    disconnect(counted);
+    QTRY_COMPARE(QApplication::focusWidget(), field("txtRed"));
+    QCOMPARE(::kill(static_cast<pid_t>(owner.processId()), SIGSTOP), 0);
+    int pastes = 0;
+    connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
+            [&pastes] { ++pastes; });
+
+    // Another process wakes the owner: this one is inside Qt's read meanwhile.
+    QProcess waker;
+    waker.start(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("sleep 0.3; kill -CONT %1").arg(owner.processId())});
+    QVERIFY(waker.waitForStarted());
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("sleep"),
+                     QStringLiteral("0.08"), QStringLiteral("key"), after}));
+    QTRY_VERIFY_WITH_TIMEOUT(pastes == 1 && !m_window->controller().pasteWaiting(), 5000);
+    // The key made after Ctrl+V has come once a key made after it has.
+    QVERIFY(keys(QStringLiteral("shift")));
+    QTRY_COMPARE(txtHex->text(), hex);
+    QTRY_COMPARE(QApplication::focusWidget(), field(qPrintable(focus)));
+    QVERIFY(QTest::qWaitFor([&waker] { return waker.state() == QProcess::NotRunning; }, 5000));
 }
 
 void WaylandWindowTest::splashClosedEarlyHandsOverAtOnce()
@@ -504,5 +697,13 @@ void WaylandWindowTest::closingTheMainWindowWithAboutOpenEndsTheProgram()
     QCOMPARE(QApplication::exec(), 0);
 }
 
-QTEST_MAIN(WaylandWindowTest)
+// The windows as the program starts them: painted by the CPU, without Qt's GPU buffers.
+int main(int argc, char *argv[])
+{
+    keepWaylandWindowsInSharedMemory();
+    QApplication application(argc, argv);
+    WaylandWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "wayland_window_test.moc"

@@ -1,4 +1,4 @@
-#include "waylandsupport.h"
+#include "compositorframes.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,17 +8,17 @@
 
 #include <wayland-client.h>
 
+#include "qtplatform.h"
+
 namespace {
 
-bool onWayland()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-void *waylandResource(const char *name)
+// The connection Qt opened, reached through its private platform header; null off Wayland.
+wl_display *qtWaylandDisplay()
 {
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-    return onWayland() && native ? native->nativeResourceForIntegration(name) : nullptr;
+    return onWayland() && native
+        ? static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display"))
+        : nullptr;
 }
 
 struct Globals {
@@ -53,16 +53,6 @@ Globals compositorGlobals(wl_display *display)
 }
 
 } // namespace
-
-wl_display *qtWaylandDisplay()
-{
-    return static_cast<wl_display *>(waylandResource("wl_display"));
-}
-
-wl_seat *qtWaylandSeat()
-{
-    return static_cast<wl_seat *>(waylandResource("wl_seat"));
-}
 
 bool compositorDrawsFrames()
 {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QLatin1String>
+#include <QString>
+
+// Which of Qt's platforms the program runs on, by the names Qt gives them.
+inline bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+inline bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}

@@ -1,0 +1,13 @@
+#include "waylandbuffers.h"
+
+#include <QByteArray>
+#include <QString>
+
+void keepWaylandWindowsInSharedMemory()
+{
+    if (qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION")
+        || qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION")
+        || qEnvironmentVariable("QT_QPA_PLATFORM").contains(QLatin1String("wayland-egl")))
+        return;
+    qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+}

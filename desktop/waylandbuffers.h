@@ -1,0 +1,11 @@
+#pragma once
+
+// The program paints every window with the CPU into shared memory. On Wayland, Qt 6.4 loads its
+// GPU buffer integration at the first window all the same, only to ask whether it could draw
+// window decorations, and does so before it looks at the window's flags: Mesa's EGL and GBM
+// drivers and libLLVM, some 50 MB and half the start, for windows that never take Qt's
+// decorations (the compositor or the program draws their frames). Telling Qt there are no such
+// decorations keeps that stack out. Whoever set Qt's own variables for it keeps them. Call before
+// the QGuiApplication; nothing changes off Wayland. Seen with Qt 6.4.2, shown by the test
+// pavonne_wayland_gpu_drivers_*; try without on a newer Qt.
+void keepWaylandWindowsInSharedMemory();

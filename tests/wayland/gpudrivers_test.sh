@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The program as a native Wayland client paints with the CPU and maps no GPU driver stack (Mesa's
+# EGL drivers, anything under dri/, libLLVM), unless whoever started it asked Qt for one; it says
+# nothing on the standard error, and its frames are drawn as before: KWin draws them, mutter and
+# Weston leave them to the program. Run under tests/support/on-wayland.sh:
+#   gpudrivers_test.sh PROGRAM
+set -uo pipefail
+
+program=${1:?program}
+
+source "$(dirname "$0")/../support/testlib.sh"
+
+[ -n "${WAYLAND_DISPLAY:-}" ] || fail "run me under tests/support/on-wayland.sh"
+compositor=${PAVONNE_COMPOSITOR:?}
+
+# Inside the runtime folder on-wayland.sh made, which goes with it; the compositor's socket is there.
+work=$XDG_RUNTIME_DIR/gpudrivers
+mkdir -p "$work"
+pid=
+endAtExit pid
+
+gpuStack() { # PID
+    grep -E 'libEGL_mesa|libgbm|libLLVM|/dri/' "/proc/$1/maps" | awk '{ print $6 }' | sort -u
+}
+
+# What the program printed itself, without the protocol log's timestamped lines.
+ownOutput() { # LOG
+    grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$1"
+}
+
+# Starts the program with the protocol log on and waits for its main window (after the splash).
+run() { # LOG [SETTING=VALUE...]
+    local log=$1
+    shift
+    env "$@" WAYLAND_DEBUG=client "$program" 2>"$log" &
+    pid=$!
+    waitFor 20 grep -qF 'set_title(" Pavonne:' "$log" \
+        || fail "no main window within 20 s: $(ownOutput "$log" | tail -n 5)"
+}
+
+stop() {
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    pid=
+}
+
+# case | what the user set | whether the stack is mapped
+cases=(
+    "as started by the desktop||no"
+    "buffer integration named by the user|QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=wayland-egl|yes"
+    "Qt's decorations asked for by the user|QT_WAYLAND_DISABLE_WINDOWDECORATION=0|yes"
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r testCase setting mapped <<<"$row"
+    log=$work/program.log
+    # shellcheck disable=SC2086 # an empty setting is no word
+    run "$log" $setting
+    stack=$(gpuStack "$pid")
+    case "$mapped" in
+    no)
+        [ -z "$stack" ] || fail "the GPU driver stack is mapped:
+$stack"
+        [ -z "$(ownOutput "$log")" ] || fail "the program printed:
+$(ownOutput "$log" | head -n 10)"
+        # KWin's frame is asked for and granted (server side, mode 2); elsewhere nobody asks.
+        if [ "$compositor" = kwin ]; then
+            waitFor 10 grep -qE 'zxdg_toplevel_decoration_v1@[0-9]+\.configure\(2\)' "$log" \
+                || fail "KWin was not asked to draw the main window's frame"
+        elif grep -qF 'zxdg_decoration_manager_v1' "$log"; then
+            fail "$compositor offered to draw frames: the program would draw none of its own"
+        fi
+        ;;
+    yes)
+        [ -n "$stack" ] || fail "the user's own setting was overridden: no GPU driver stack is mapped"
+        ;;
+    esac
+    stop
+    echo "ok ($testCase)"
+done
