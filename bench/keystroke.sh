@@ -47,8 +47,17 @@ if [ -z "${PAVONNE_KEYSTROKE_PASS:-}" ]; then
         git -C "$here" diff --quiet HEAD 2>/dev/null || echo ' (with changes)'), $(date -u '+%Y-%m-%d %H:%M UTC')"
     for pass in ${passes//,/ }; do
         echo
+        # The cost of the protocol log is the Wayland probe's alone.
+        x11Arguments=()
+        for ((index = 0; index < ${#arguments[@]}; ++index)); do
+            if [ "${arguments[index]}" = --log-cost ]; then
+                ((++index))
+            else
+                x11Arguments+=("${arguments[index]}")
+            fi
+        done
         case $pass in
-        x11) PAVONNE_KEYSTROKE_PASS=x11 "$here/../tests/support/on-xvfb.sh" "$0" "${arguments[@]}" \
+        x11) PAVONNE_KEYSTROKE_PASS=x11 "$here/../tests/support/on-xvfb.sh" "$0" "${x11Arguments[@]}" \
             "$build" ;;
         weston | mutter) PAVONNE_KEYSTROKE_PASS=$pass "$here/../tests/support/on-wayland.sh" "$pass" \
             "$0" "${arguments[@]}" "$build" ;;

@@ -496,17 +496,17 @@ void WaylandBench::focus(const std::size_t index)
     Client &client = m_clients[index];
     settleAll();
     // A window may have been given the keyboard back when the one above it closed.
-    if (!client.log->hasKeyboard()) {
+    // Weston's x11 backend now and then lets a click through without the keyboard: clicked again.
+    for (int attempt = 0; !client.log->hasKeyboard(); ++attempt) {
+        if (attempt == 3)
+            XServer::fail("three clicks did not give a window the keyboard");
         const Point point = m_subjects[index].onScreen(barePoint(index));
         m_server.moveTo(point.x, point.y);
         m_server.button(true);
         m_server.button(false);
         const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(arrivalMs);
-        while (!client.log->hasKeyboard()) {
-            if (Clock::now() > giveUp)
-                XServer::fail("a click did not give a window the keyboard");
+        while (!client.log->hasKeyboard() && Clock::now() < giveUp)
             read(10);
-        }
         settleAll();
     }
     client.surface = client.log->enteredSurface();
