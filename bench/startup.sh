@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Start-up time, memory and idle CPU of the built program beside the floor (bench/floor), both
-# started in turn on one X server of their own, so that they meet the same server, fonts and caches.
+# started in turn on one X server of their own, so that they meet the same server, fonts and caches;
+# then the first frame and the memory natively on Wayland, under Weston and under mutter, beside the
+# floor as Qt starts it, the floor drawn by the CPU and a GTK 3 colour chooser where one is
+# installed.
 #
-#   bench/startup.sh [-n RUNS] [-i IDLE_RUNS] [BUILD_DIR]     (BUILD_DIR defaults to build/)
+#   bench/startup.sh [-n RUNS] [-i IDLE_RUNS] [-p PASSES] [BUILD_DIR]   (BUILD_DIR defaults to build/)
+# PASSES: a comma-separated list of x11, weston and mutter (all three by default).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 runs=20
 idleRuns=3
+passes=x11,weston,mutter
 usage() {
-    echo "usage: $0 [-n RUNS] [-i IDLE_RUNS] [BUILD_DIR]" >&2
+    echo "usage: $0 [-n RUNS] [-i IDLE_RUNS] [-p x11,weston,mutter] [BUILD_DIR]" >&2
     exit 2
 }
-while getopts n:i: option; do
+while getopts n:i:p: option; do
     case $option in
     n) runs=$OPTARG ;;
     i) idleRuns=$OPTARG ;;
+    p) passes=$OPTARG ;;
     *) usage ;;
     esac
 done
@@ -26,30 +32,34 @@ build=$(cd "${1:-$here/../build}" && pwd)
 program=$build/app/pavonne
 floor=$build/bench/pavonne_floor
 probe=$build/bench/pavonne_launch_probe
-for binary in "$program" "$floor" "$probe"; do
+waylandProbe=$build/bench/pavonne_wayland_launch_probe
+for binary in "$program" "$floor" "$probe" "$waylandProbe"; do
     if [ ! -x "$binary" ]; then
         echo "startup.sh: $binary is missing; build first: cmake --build $build" >&2
         exit 1
     fi
 done
 
-# Everything below runs on a private Xvfb; the first call starts it and runs this script again.
-if [ -z "${PAVONNE_STARTUP_ON_XVFB:-}" ]; then
-    PAVONNE_STARTUP_ON_XVFB=1 exec "$here/../tests/support/on-xvfb.sh" "$0" -n "$runs" -i "$idleRuns" \
-        "$build"
+# Each pass runs on a display server of its own: a private Xvfb, or a compositor nested in one; the
+# first call starts each in turn and runs this script again inside it.
+if [ -z "${PAVONNE_STARTUP_PASS:-}" ]; then
+    echo "Commit $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo '?')$(
+        git -C "$here" diff --quiet HEAD 2>/dev/null || echo ' (with changes)'), $(date -u '+%Y-%m-%d %H:%M UTC')"
+    for pass in ${passes//,/ }; do
+        echo
+        case $pass in
+        x11) PAVONNE_STARTUP_PASS=x11 "$here/../tests/support/on-xvfb.sh" "$0" -n "$runs" \
+            -i "$idleRuns" "$build" ;;
+        weston | mutter) PAVONNE_STARTUP_PASS=$pass "$here/../tests/support/on-wayland.sh" "$pass" \
+            "$0" -n "$runs" "$build" ;;
+        *) usage ;;
+        esac || echo "startup.sh: the $pass pass ended with status $?"
+    done
+    exit 0
 fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Both programs get the same private runtime folder, and no warning about a missing one.
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-launch() { # OUTPUT PROGRAM [PROBE OPTIONS...]
-    local output=$1 binary=$2
-    shift 2
-    "$probe" "$@" -- "$binary" >>"$output"
-}
 
 # A value from each line of a results file, one a line.
 values() { # FILE KEY
@@ -71,6 +81,79 @@ ratio() { # A B
 verdict() { # RATIO GOAL
     awk -v r="$1" -v g="$2" 'BEGIN { if (r == "NA") print "";
         else if (r <= g) print "met (goal <= " g "x)"; else print "MISSED (goal <= " g "x)" }'
+}
+
+if [ "$PAVONNE_STARTUP_PASS" != x11 ]; then
+    # Natively on Wayland (on-wayland.sh set the compositor up). The first frame is the first
+    # commit of a surface with a buffer, stamped inside the client; memory is read 3.5 s after the
+    # start, when the program's splash has gone.
+    compositor=$PAVONNE_STARTUP_PASS
+    subjects=(pavonne floor cpu-floor)
+    declare -A commands=([pavonne]=$program [floor]=$floor [cpu-floor]=$floor)
+    # A GTK 3 colour chooser as a peer, where one is installed.
+    if command -v zenity >/dev/null; then
+        subjects+=(gtk)
+        commands[gtk]="zenity --color-selection"
+    fi
+    waylandLaunch() { # SUBJECT OUTPUT
+        local -a variables=()
+        [ "$1" != cpu-floor ] || variables=(QT_WAYLAND_DISABLE_WINDOWDECORATION=1)
+        # shellcheck disable=SC2086 # the command is words on purpose
+        env "${variables[@]}" "$waylandProbe" -- ${commands[$1]} >>"$2" 2>/dev/null ||
+            echo "program=$1 failed=1" >>"$2"
+    }
+    echo "$compositor: Machine: $(nproc) CPUs, $(uname -r), Qt $(qtpaths6 --qt-version 2>/dev/null || echo '?'), $compositor $("$compositor" --version 2>/dev/null | head -n 1)"
+    echo "Runs: $runs of each program, the order turning by one each run; one warm-up run of each not counted."
+    for subject in "${subjects[@]}"; do
+        waylandLaunch "$subject" "$work/warm-up"
+    done
+    for ((run = 0; run < runs; ++run)); do
+        for ((turn = 0; turn < ${#subjects[@]}; ++turn)); do
+            subject=${subjects[(run + turn) % ${#subjects[@]}]}
+            waylandLaunch "$subject" "$work/$subject"
+        done
+    done
+    echo "Floor: bench/floor as Qt starts it (its GPU buffer integration, its frame); CPU floor: the same"
+    echo "with QT_WAYLAND_DISABLE_WINDOWDECORATION=1, drawn by the CPU into shared memory, as pavonne draws."
+    printf '%-40s %12s %12s %12s %12s %7s\n' "$compositor, median of $runs runs" pavonne floor \
+        "CPU floor" "GTK 3" "x CPU"
+    waylandRow() { # LABEL KEY [GOAL]
+        local label=$1 key=$2 goal=${3:-} subject
+        local -A medians=() ranges=()
+        for subject in pavonne floor cpu-floor gtk; do
+            if [ -f "$work/$subject" ]; then
+                medians[$subject]=$(median "$work/$subject" "$key")
+                ranges[$subject]=$(range "$work/$subject" "$key")
+            fi
+        done
+        local r
+        r=$(ratio "${medians[pavonne]}" "${medians[cpu-floor]}")
+        printf '%-40s %12s %12s %12s %12s %7s  %s\n' "$label" "${medians[pavonne]}" \
+            "${medians[floor]}" "${medians[cpu-floor]}" "${medians[gtk]:--}" "$r" \
+            "$([ -n "$goal" ] && verdict "$r" "$goal")"
+        printf '%-40s %12s %12s %12s %12s\n' "    (range)" "${ranges[pavonne]}" "${ranges[floor]}" \
+            "${ranges[cpu-floor]}" "${ranges[gtk]:--}"
+    }
+    waylandRow "First frame committed, ms" first_frame_ms 1.10
+    waylandRow "VmRSS 3.5 s after the start, KiB" rss_kib 1.05
+    waylandRow "PSS at the same time, KiB" pss_kib
+    waylandRow "RssAnon (own allocations), KiB" anon_kib
+    waylandRow "GPU driver stack resident, KiB" gpu_kib
+    waylandRow "Threads" threads
+    failures=$(cat "$work"/pavonne "$work"/floor "$work"/cpu-floor | grep -c failed=1 || true)
+    [ "$failures" = 0 ] || echo "Starts that gave no first frame in time: $failures"
+    echo "The stamp preloaded into every client holds $(median "$work/pavonne" stamp_kib) KiB of each one's memory."
+    exit 0
+fi
+
+# Both programs get the same private runtime folder, and no warning about a missing one.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+launch() { # OUTPUT PROGRAM [PROBE OPTIONS...]
+    local output=$1 binary=$2
+    shift 2
+    "$probe" "$@" -- "$binary" >>"$output"
 }
 
 echo "Machine: $(nproc) CPUs, $(uname -r), Qt $(qtpaths6 --qt-version 2>/dev/null || echo '?'), on Xvfb $DISPLAY"

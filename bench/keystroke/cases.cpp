@@ -30,7 +30,7 @@ const std::vector<ControlQuery> floorQuery {
     {"lineEdit4", "text", "", 3},
 };
 
-CaseTable caseTable(Bench &bench)
+CaseTable caseTable(Hands &bench)
 {
     // Where the cases point, from the survey of each window.
     const auto centreOf = [](const char *control) {

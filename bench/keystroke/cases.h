@@ -15,4 +15,4 @@ struct CaseTable {
     std::vector<Case> mixer;
 };
 
-CaseTable caseTable(Bench &bench);
+CaseTable caseTable(Hands &bench);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hands.h"
 #include "subject.h"
 #include "watcher.h"
 
@@ -21,6 +22,9 @@ struct Options {
     std::string sameWork;
     std::string keyLog;
     std::vector<std::string> cases;
+    // How the report words the method, where it is not the X11 probe's.
+    std::string keyEnds; // "a key ends after 12 ms without damage and a round trip"
+    std::string latencyIs; // "from the press (or the pointer's step) to the last damage"
 };
 
 // One key (or one step of a drag) as the window took it.
@@ -51,7 +55,7 @@ struct Case {
 
 // Starts the programs, waits for their windows to settle, and takes every program's keys of a
 // case in turns, each key timed to the last damage it brings.
-class Bench {
+class Bench : public Hands {
 public:
     Bench(const Options &options, XServer &server, std::vector<Subject> &subjects);
 
@@ -61,11 +65,11 @@ public:
     void run(const Case &mixerCase, const Case &floorCase, std::vector<KeyResult> &results);
 
     // Set-up helpers for the cases.
-    void click(Subject &subject, Point point);
-    void type(Subject &subject, const std::string &text);
-    void selectAll();
-    void press(Subject &subject, Point point);
-    void release();
+    void click(Subject &subject, Point point) override;
+    void type(Subject &subject, const std::string &text) override;
+    void selectAll() override;
+    void press(Subject &subject, Point point) override;
+    void release() override;
 
 private:
     static const Case &caseOf(const Subject &subject, const Case &mixerCase, const Case &floorCase);

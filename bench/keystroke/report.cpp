@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -231,9 +232,13 @@ void printSignatures(const std::string &row, const std::string &program, const S
 
 void reportLayout(const Subject &program, const Subject &sameWork)
 {
+    // Within the client area: above it, a window may have a caption the other lacks.
     for (const Control &control : program.controls) {
-        const Rect &ours = control.rect;
-        const Rect &floor = sameWork.control(control.name);
+        const Rect ours {control.rect.x - program.client.x, control.rect.y - program.client.y,
+                         control.rect.width, control.rect.height};
+        Rect floor = sameWork.control(control.name);
+        floor.x -= sameWork.client.x;
+        floor.y -= sameWork.client.y;
         if (ours.x != floor.x || ours.y != floor.y || ours.width != floor.width
             || ours.height != floor.height)
             std::printf("The same-work floor has %s at %d,%d %dx%d, %s at %d,%d %dx%d.\n",
@@ -250,9 +255,11 @@ void report(const Options &options, const std::vector<Subject> &subjects,
     const Summary bare = bareFloor(summaries);
     const double bareMedian = bare.percentile(0.5);
 
-    std::printf("Keys: %d a case and program, in turns of %d; a key ends after %d ms without "
-                "damage and a round trip.\n\n",
-                options.keys, options.block, options.quietMs);
+    const std::string keyEnds = !options.keyEnds.empty() ? options.keyEnds
+                                                         : "a key ends after "
+            + std::to_string(options.quietMs) + " ms without damage and a round trip";
+    std::printf("Keys: %d a case and program, in turns of %d; %s.\n\n", options.keys, options.block,
+                keyEnds.c_str());
     std::printf("%-50s %-16s %7s %7s %7s %7s %7s %7s %6s %8s\n", "case", "program", "median", "p95",
                 "p99", "max", "x same", "x bare", "rects", "pixels");
     printLine(floorRow, "bare floor", bare, std::nullopt, bareMedian);
@@ -266,8 +273,10 @@ void report(const Options &options, const std::vector<Subject> &subjects,
                   bareMedian);
         printLine(row, "same-work floor", same, 1.0, bareMedian);
     }
-    std::printf("\nLatency in ms from the press (or the pointer's step) to the last damage; "
-                "rects and pixels: the mean per key.\n");
+    std::printf("\nLatency in ms %s; rects and pixels: the mean per key.\n",
+                options.latencyIs.empty()
+                    ? "from the press (or the pointer's step) to the last damage"
+                    : options.latencyIs.c_str());
 
     std::printf("\nDamage per key: the controls repainted (xN: painted N times), share of keys\n");
     printSignatures(floorRow, "bare floor", bare);

@@ -107,6 +107,7 @@ bool readWindow(AtspiAccessible *frame, Subject &subject)
             controls.push_back({query.name, relative(*match->rect)});
         }
         if (controls.size() == subject.query.size()) {
+            subject.geometry = {0, 0, window->width, window->height};
             subject.client = relative(*clientRect);
             subject.controls = std::move(controls);
             return true;
@@ -235,8 +236,12 @@ void survey(XServer &server, std::vector<Subject> &subjects, const int timeoutMs
         setenv("DBUS_SESSION_BUS_ADDRESS", savedBus->c_str(), 1);
     else
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    waitFor([&] { return server.hasRootProperty("AT_SPI_BUS"); }, timeoutMs,
-            "the accessibility bus did not start");
+    // Under a Wayland compositor the bus launcher names no bus on the X server: the desktop
+    // read above went through the bus, which is then up.
+    const bool onX11 = std::getenv("WAYLAND_DISPLAY") == nullptr;
+    if (onX11)
+        waitFor([&] { return server.hasRootProperty("AT_SPI_BUS"); }, timeoutMs,
+                "the accessibility bus did not start");
 
     const std::vector<std::string> environment = surveyEnvironment(bus.address);
     std::vector<char *> variables;
@@ -268,6 +273,7 @@ void survey(XServer &server, std::vector<Subject> &subjects, const int timeoutMs
     atspi_exit();
     endBus();
     // The accessibility bus ends with its session bus and takes its name off the root window.
-    waitFor([&] { return !server.hasRootProperty("AT_SPI_BUS"); }, timeoutMs,
-            "the accessibility bus outlived the survey");
+    if (onX11)
+        waitFor([&] { return !server.hasRootProperty("AT_SPI_BUS"); }, timeoutMs,
+                "the accessibility bus outlived the survey");
 }

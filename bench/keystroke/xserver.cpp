@@ -77,6 +77,26 @@ bool XServer::hasRootProperty(const std::string_view name)
     return reply && reply->type != XCB_ATOM_NONE;
 }
 
+std::vector<uint32_t> XServer::screenshot(int &width, int &height)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data;
+    width = screen->width_in_pixels;
+    height = screen->height_in_pixels;
+    const XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        m_connection.get(),
+        xcb_get_image(m_connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0,
+                      static_cast<uint16_t>(width), static_cast<uint16_t>(height), ~0U),
+        nullptr));
+    if (!image || screen->root_depth != 24
+        || xcb_get_image_data_length(image.get()) < width * height * 4)
+        fail("cannot read the screen");
+    const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image.get()));
+    std::vector<uint32_t> rgb(pixels, pixels + std::size_t(width) * std::size_t(height));
+    for (uint32_t &pixel : rgb)
+        pixel &= 0xFFFFFF;
+    return rgb;
+}
+
 void XServer::key(const uint32_t keysym, const bool press)
 {
     const auto code = m_keycodes.find(keysym);

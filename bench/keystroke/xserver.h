@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -38,6 +39,8 @@ public:
     void giveFocus(xcb_window_t window);
 
     bool hasRootProperty(std::string_view name);
+    // The whole screen, one 0xRRGGBB value a pixel, row by row.
+    std::vector<uint32_t> screenshot(int &width, int &height);
 
     void key(uint32_t keysym, bool press);
     void moveTo(int x, int y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }
@@ -59,3 +62,4 @@ constexpr uint32_t keyBackSpace = 0xff08;
 constexpr uint32_t keyLeft = 0xff51;
 constexpr uint32_t keyRight = 0xff53;
 constexpr uint32_t keyControl = 0xffe3;
+constexpr uint32_t keySuper = 0xffeb;
