@@ -1,19 +1,25 @@
 #include "selectiontransfer.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
-
-#include <unicode/utf8.h>
 
 namespace {
 
-// The bytes of UTF-8 text up to `end` at most, less a character that does not end by then.
+// The bytes of UTF-8 text up to `end` at most, less a character that does not end by then, read
+// by its lead byte as the decoding reads it. Not ICU's U8_TRUNCATE_IF_INCOMPLETE, which keeps the
+// piece of an ill-formed sequence that the bound cut (E0 82 of E0 82 AC), so that the text handed
+// on would end in a cut sequence; fuzz_selection's seed ill_formed_tail_cut_at_the_bound shows it.
 std::size_t wholeCharacters(const std::string_view text, const std::size_t end)
 {
-    auto length = static_cast<std::int32_t>(end);
-    U8_TRUNCATE_IF_INCOMPLETE(reinterpret_cast<const std::uint8_t *>(text.data()), 0, length);
-    return static_cast<std::size_t>(length);
+    for (std::size_t back = 1; back <= 3 && back <= end; ++back) {
+        const auto c = static_cast<unsigned char>(text[end - back]);
+        if ((c & 0xc0) == 0x80)
+            continue;
+        // A byte that starts no character is one character, as the decoding reads it.
+        const std::size_t length = c > 0xf4 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 1;
+        return length > back ? end - back : end;
+    }
+    return end;
 }
 
 // Whether the first `count` characters of UTF-8 text are whole, so that no byte still to come
