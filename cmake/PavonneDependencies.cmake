@@ -11,7 +11,7 @@ endif()
 # library into the program already.
 find_package(ICU REQUIRED COMPONENTS uc)
 set_package_properties(ICU PROPERTIES TYPE REQUIRED
-    PURPOSE "the capital of any letter in messages, whole characters in pasted and typed text")
+    PURPOSE "the capital of any letter in messages, whole characters in typed text")
 
 if(PAVONNE_GUI)
     find_package(X11 REQUIRED)
