@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hands.h"
@@ -26,6 +27,12 @@ struct Options {
     std::string keyEnds; // "a key ends after 12 ms without damage and a round trip"
     std::string latencyIs; // "from the press (or the pointer's step) to the last damage"
 };
+
+// Both probes' command line: the options above, each with its value, and the programs, which go to
+// `positional`. `extra` takes an option that only one probe has, and says whether it knew it. False
+// for an option nobody knows or a missing value.
+bool parseOptions(int argc, char **argv, Options &options, std::vector<std::string> &positional,
+                  const std::function<bool(std::string_view, const char *)> &extra = {});
 
 // One key (or one step of a drag) as the window took it.
 struct KeyResult {

@@ -44,30 +44,8 @@ int main(int argc, char *argv[])
 {
     Options options;
     std::vector<std::string> positional;
-    for (int index = 1; index < argc; ++index) {
-        const std::string_view argument = argv[index];
-        if (!argument.starts_with("-")) {
-            positional.emplace_back(argument);
-            continue;
-        }
-        if (index + 1 >= argc)
-            usage();
-        const char *value = argv[++index];
-        if (argument == "-n")
-            options.keys = std::atoi(value);
-        else if (argument == "--block")
-            options.block = std::max(2, std::atoi(value) / 2 * 2);
-        else if (argument == "--quiet")
-            options.quietMs = std::atoi(value);
-        else if (argument == "--timeout")
-            options.timeoutMs = std::atoi(value);
-        else if (argument == "--log")
-            options.keyLog = value;
-        else if (argument == "--case")
-            options.cases.emplace_back(value);
-        else
-            usage();
-    }
+    if (!parseOptions(argc, argv, options, positional))
+        usage();
     if (positional.size() != 3)
         usage();
 
