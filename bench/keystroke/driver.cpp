@@ -9,7 +9,7 @@
 #include "xserver.h"
 
 Bench::Bench(const Options &options, XServer &server, std::vector<Subject> &subjects)
-    : m_options(options), m_server(server), m_subjects(subjects), m_watcher(server, subjects)
+    : Hands(server), m_options(options), m_subjects(subjects), m_watcher(server, subjects)
 {
 }
 
@@ -100,27 +100,6 @@ void Bench::type(Subject &subject, const std::string &text)
         const Step step {"", static_cast<uint32_t>(static_cast<unsigned char>(character)), {}};
         take(subject, step);
     }
-}
-
-void Bench::selectAll()
-{
-    m_server.key(keyControl, true);
-    m_server.key('a', true);
-    m_server.key('a', false);
-    m_server.key(keyControl, false);
-    settleAll();
-}
-
-void Bench::press(Subject &subject, const Point point)
-{
-    const Point screen = subject.onScreen(point);
-    m_server.moveTo(screen.x, screen.y);
-    m_server.button(true);
-}
-
-void Bench::release()
-{
-    m_server.button(false);
 }
 
 void Bench::focus(Subject &subject)

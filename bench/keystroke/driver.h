@@ -74,15 +74,12 @@ public:
     // Set-up helpers for the cases.
     void click(Subject &subject, Point point) override;
     void type(Subject &subject, const std::string &text) override;
-    void selectAll() override;
-    void press(Subject &subject, Point point) override;
-    void release() override;
 
 private:
     static const Case &caseOf(const Subject &subject, const Case &mixerCase, const Case &floorCase);
     void focus(Subject &subject);
     // Lets every window finish what it draws, and forgets that damage.
-    void settleAll();
+    void settleAll() override;
     // Damage to the window until none has come for quietMs (or, when none comes at all, for
     // firstMs), and a round trip has brought no more.
     std::vector<Damage> collect(xcb_window_t window, int quietMs, int firstMs);
@@ -91,7 +88,6 @@ private:
     KeyResult take(Subject &subject, const Step &step);
 
     const Options &m_options;
-    XServer &m_server;
     std::vector<Subject> &m_subjects;
     Watcher m_watcher;
 };

@@ -121,7 +121,7 @@ std::optional<Rect> appeared(const std::vector<uint32_t> &before,
 } // namespace
 
 WaylandBench::WaylandBench(const Options &options, XServer &server, std::vector<Subject> &subjects)
-    : m_options(options), m_server(server), m_subjects(subjects), m_clients(subjects.size())
+    : Hands(server), m_options(options), m_subjects(subjects), m_clients(subjects.size())
 {
 }
 
@@ -299,27 +299,6 @@ void WaylandBench::type(Subject &subject, const std::string &text)
     for (const char character : text)
         take(indexOf(subject),
              {"", static_cast<uint32_t>(static_cast<unsigned char>(character)), {}});
-}
-
-void WaylandBench::selectAll()
-{
-    m_server.key(keyControl, true);
-    m_server.key('a', true);
-    m_server.key('a', false);
-    m_server.key(keyControl, false);
-    settleAll();
-}
-
-void WaylandBench::press(Subject &subject, const Point point)
-{
-    const Point screen = subject.onScreen(point);
-    m_server.moveTo(screen.x, screen.y);
-    m_server.button(true);
-}
-
-void WaylandBench::release()
-{
-    m_server.button(false);
 }
 
 std::pair<double, double> WaylandBench::logCost(Subject &subject, const Case &mixerCase,

@@ -36,9 +36,6 @@ public:
 
     void click(Subject &subject, Point point) override;
     void type(Subject &subject, const std::string &text) override;
-    void selectAll() override;
-    void press(Subject &subject, Point point) override;
-    void release() override;
 
 private:
     struct Client {
@@ -54,7 +51,7 @@ private:
     // have gone quiet for quietMs (or none has come for firstMs).
     std::vector<ProtocolEvent> collect(std::size_t index, ProtocolEvent::Kind awaited, int quietMs,
                                        int firstMs);
-    void settleAll();
+    void settleAll() override;
     void focus(std::size_t index);
     KeyResult take(std::size_t index, const Step &step);
     // A point of the window's client area off its controls that no other window covers.
@@ -64,7 +61,6 @@ private:
     void moveWindow(std::size_t index, Point to);
 
     const Options &m_options;
-    XServer &m_server;
     std::vector<Subject> &m_subjects;
     std::vector<Client> m_clients;
     std::vector<std::size_t> m_stack; // the windows from the top down
