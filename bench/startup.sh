@@ -12,6 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 runs=20
 idleRuns=3
+restSeconds=1
 passes=x11,weston,mutter
 usage() {
     echo "usage: $0 [-n RUNS] [-i IDLE_RUNS] [-p x11,weston,mutter] [BUILD_DIR]" >&2
@@ -103,14 +104,41 @@ if [ "$PAVONNE_STARTUP_PASS" != x11 ]; then
             echo "program=$1 failed=1" >>"$2"
     }
     echo "$compositor: Machine: $(nproc) CPUs, $(uname -r), Qt $(qtpaths6 --qt-version 2>/dev/null || echo '?'), $compositor $("$compositor" --version 2>/dev/null | head -n 1)"
-    echo "Runs: $runs of each program, the order turning by one each run; one warm-up run of each not counted."
+    echo "Runs: $runs of each program, each following each other as often (a balanced order), a rest"
+    echo "of ${restSeconds} s after each; one warm-up run of each not counted."
+    # A compositor is still tearing the last client down when the next one starts, and a start
+    # pays for whichever client came before: a GTK client's end costs the next start more than a
+    # Qt one's. So each start waits for the compositor to settle, and the orders are rows of a
+    # Williams square, in which every subject follows every other equally often.
+    rest() { sleep "$restSeconds"; }
+    balancedOrders() { # COUNT: one order a line, each a row of subject indices
+        local count=$1 row position
+        local -a first=(0)
+        for ((position = 1; position < count; ++position)); do
+            if ((position % 2)); then
+                first+=($(((position + 1) / 2)))
+            else
+                first+=($((count - position / 2)))
+            fi
+        done
+        for ((row = 0; row < count; ++row)); do
+            local line=
+            for position in "${first[@]}"; do line+="$(((position + row) % count)) "; done
+            echo "$line"
+            # With an odd count, the rows reversed as well balance it.
+            ((count % 2 == 0)) || echo "$line" | awk '{ for (i = NF; i > 0; --i) printf "%s ", $i; print "" }'
+        done
+    }
+    mapfile -t orders < <(balancedOrders ${#subjects[@]})
     for subject in "${subjects[@]}"; do
         waylandLaunch "$subject" "$work/warm-up"
+        rest
     done
     for ((run = 0; run < runs; ++run)); do
-        for ((turn = 0; turn < ${#subjects[@]}; ++turn)); do
-            subject=${subjects[(run + turn) % ${#subjects[@]}]}
+        for index in ${orders[run % ${#orders[@]}]}; do
+            subject=${subjects[index]}
             waylandLaunch "$subject" "$work/$subject"
+            rest
         done
     done
     echo "Floor: bench/floor as Qt starts it (its GPU buffer integration, its frame); CPU floor: the same"
