@@ -23,6 +23,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "processmemory.h"
+
 extern char **environ;
 
 namespace {
@@ -72,16 +74,6 @@ long long monotonicNanoseconds()
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-long kibibytesIn(const std::string &file, const std::string_view key)
-{
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.starts_with(key))
-            return std::stol(line.substr(key.size()));
-    return -1;
 }
 
 // Resident KiB of the mappings whose path contains any of the words, from /proc/PID/smaps.
@@ -188,9 +180,7 @@ int main(int argc, char *argv[])
     }
 
     const std::string proc = "/proc/" + std::to_string(child);
-    const long rss = kibibytesIn(proc + "/status", "VmRSS:");
-    const long pss = kibibytesIn(proc + "/smaps_rollup", "Pss:");
-    const long anonymous = kibibytesIn(proc + "/status", "RssAnon:");
+    const ProcessMemory memory = memoryOf(child);
     // What a GPU driver stack holds, should Qt have loaded one.
     const long gpu = residentOf(
         proc + "/smaps", {"libEGL_mesa", "libLLVM", "/dri/", "libgbm", "libGLX_mesa", "libglapi"});
@@ -198,8 +188,9 @@ int main(int argc, char *argv[])
 
     std::printf("program=%s first_frame_ms=%.2f rss_kib=%ld pss_kib=%ld anon_kib=%ld threads=%d "
                 "gpu_kib=%ld stamp_kib=%ld\n",
-                std::filesystem::path(options.command.front()).filename().c_str(), *firstFrame, rss,
-                pss, anonymous, threadsOf(child), gpu, shim);
+                std::filesystem::path(options.command.front()).filename().c_str(), *firstFrame,
+                memory.residentKib, memory.proportionalKib, memory.anonymousKib, threadsOf(child),
+                gpu, shim);
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     return 0;

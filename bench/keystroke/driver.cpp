@@ -85,15 +85,6 @@ void Bench::run(const Case &mixerCase, const Case &floorCase, std::vector<KeyRes
     }
 }
 
-void Bench::click(Subject &subject, const Point point)
-{
-    const Point screen = subject.onScreen(point);
-    m_server.moveTo(screen.x, screen.y);
-    m_server.button(true);
-    m_server.button(false);
-    settleAll();
-}
-
 void Bench::type(Subject &subject, const std::string &text)
 {
     for (const char character : text) {

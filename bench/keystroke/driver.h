@@ -71,8 +71,7 @@ public:
     // Every program's keys of the case, the programs taking turns block by block.
     void run(const Case &mixerCase, const Case &floorCase, std::vector<KeyResult> &results);
 
-    // Set-up helpers for the cases.
-    void click(Subject &subject, Point point) override;
+    // For the cases' set-up.
     void type(Subject &subject, const std::string &text) override;
 
 private:

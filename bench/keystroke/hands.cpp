@@ -11,6 +11,13 @@ void Hands::selectAll()
     settleAll();
 }
 
+void Hands::click(Subject &subject, const Point point)
+{
+    press(subject, point);
+    release();
+    settleAll();
+}
+
 void Hands::press(Subject &subject, const Point point)
 {
     const Point screen = subject.onScreen(point);

@@ -14,7 +14,8 @@ public:
     explicit Hands(XServer &server) : m_server(server) { }
     virtual ~Hands() = default;
 
-    virtual void click(Subject &subject, Point point) = 0;
+    // A click at a point of the window, then every program settled.
+    void click(Subject &subject, Point point);
     virtual void type(Subject &subject, const std::string &text) = 0;
     // Ctrl+A to the window that has the keyboard, then every program settled.
     void selectAll();

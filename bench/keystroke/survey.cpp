@@ -17,21 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "gobjectpointers.h"
 #include "process.h"
 #include "xserver.h"
 
 extern char **environ;
 
 namespace {
-
-struct GObjectUnref {
-    void operator()(void *object) const { g_object_unref(object); }
-};
-template<typename T> using GObjectPointer = std::unique_ptr<T, GObjectUnref>;
-
-struct GFree {
-    void operator()(void *pointer) const { g_free(pointer); }
-};
 
 std::string roleOf(AtspiAccessible *accessible)
 {

@@ -285,15 +285,6 @@ void WaylandBench::run(const Case &mixerCase, const Case &floorCase,
     }
 }
 
-void WaylandBench::click(Subject &subject, const Point point)
-{
-    const Point screen = subject.onScreen(point);
-    m_server.moveTo(screen.x, screen.y);
-    m_server.button(true);
-    m_server.button(false);
-    settleAll();
-}
-
 void WaylandBench::type(Subject &subject, const std::string &text)
 {
     for (const char character : text)

@@ -34,7 +34,6 @@ public:
     // steady pace since the copy cannot be watched. Microseconds a key, with and without.
     std::pair<double, double> logCost(Subject &subject, const Case &mixerCase, int keys);
 
-    void click(Subject &subject, Point point) override;
     void type(Subject &subject, const std::string &text) override;
 
 private:

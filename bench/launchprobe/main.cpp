@@ -28,6 +28,7 @@
 
 #include <xcb/xcb.h>
 
+#include "processmemory.h"
 #include "windowproperties.h"
 
 extern char **environ;
@@ -179,16 +180,6 @@ Usage usageOf(const pid_t pid)
     return usage;
 }
 
-long kibibytesIn(const std::string &file, const std::string_view key)
-{
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.starts_with(key))
-            return std::stol(line.substr(key.size()));
-    return -1;
-}
-
 struct Report {
     std::optional<double> firstCreate;
     std::optional<double> firstMap;
@@ -295,11 +286,7 @@ int main(int argc, char *argv[])
             break;
         }
 
-    const std::string proc = "/proc/" + std::to_string(child);
-    const long rss = kibibytesIn(proc + "/status", "VmRSS:");
-    const long pss = kibibytesIn(proc + "/smaps_rollup", "Pss:");
-    // The program's own allocations: unlike PSS, this does not move with what else is running.
-    const long anonymous = kibibytesIn(proc + "/status", "RssAnon:");
+    const ProcessMemory memory = memoryOf(child);
     const Usage before = usageOf(child);
     std::this_thread::sleep_for(std::chrono::milliseconds(options.idleMs));
     const Usage after = usageOf(child);
@@ -309,8 +296,8 @@ int main(int argc, char *argv[])
     print("first_map_ms", report.firstMap);
     print("main_map_ms", report.mainMap);
     print("others_gone_ms", report.othersGone);
-    std::printf(" rss_kib=%ld pss_kib=%ld anon_kib=%ld threads=%d", rss, pss, anonymous,
-                after.threads);
+    std::printf(" rss_kib=%ld pss_kib=%ld anon_kib=%ld threads=%d", memory.residentKib,
+                memory.proportionalKib, memory.anonymousKib, after.threads);
     if (options.idleMs > 0)
         std::printf(" idle_ms=%d idle_ticks=%ld idle_switches=%ld", options.idleMs,
                     after.cpuTicks - before.cpuTicks,

@@ -18,9 +18,7 @@ showOnFailure() {
     [ -n "${work:-}" ] && tail -n 5 "$work/program.log" "$work/weston.log" >&2 2>/dev/null
 }
 
-for tool in weston weston-debug wl-copy wl-paste Xvfb xdotool xclip; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/dev.sh installs it)"
-done
+requireTools weston weston-debug wl-copy wl-paste Xvfb xdotool xclip
 [ "$mode" = wayland ] || command -v Xwayland >/dev/null || skip "Xwayland is not installed"
 [ -e "$pluginDir/platforms/libqwayland-generic.so" ] \
     || skip "Qt's Wayland platform plugin (qt6-wayland) is not installed in $pluginDir"

@@ -13,9 +13,7 @@ program=${1:?program}
 
 source "$(dirname "$0")/../support/testlib.sh"
 
-for tool in xdotool xwininfo; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/dev.sh installs it)"
-done
+requireTools xdotool xwininfo
 
 makeWork
 pid=
@@ -25,12 +23,6 @@ ensureWindowManager
 
 startProgram "$program" "$work/program.log"
 
-isMapped() {
-    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
-}
-hasFocus() {
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
-}
 openAbout() {
     xdotool key alt+h && xdotool key a || fail "xdotool could not type"
 }

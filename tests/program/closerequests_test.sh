@@ -20,9 +20,7 @@ treeReader=${4:?treereader tool}
 source "$(dirname "$0")/../support/testlib.sh"
 testCase=$scenario
 
-for tool in dbus-daemon xdotool xwininfo; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/dev.sh installs it)"
-done
+requireTools dbus-daemon xdotool xwininfo
 
 makeWork
 bus=
@@ -47,14 +45,8 @@ readTree() {
     *) fail "try $try: the window tree could not be read: $(cat "$work/reader.log")" ;;
     esac
 }
-isMapped() {
-    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
-}
 exists() {
     xwininfo -id "$1" >/dev/null 2>&1
-}
-hasFocus() {
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }
 showAbout() {
     xdotool key alt+h && xdotool key a || fail "xdotool could not type"

@@ -13,16 +13,9 @@
 
 #include <atspi/atspi.h>
 
+#include "gobjectpointers.h"
+
 namespace {
-
-struct GObjectUnref {
-    void operator()(void *object) const { g_object_unref(object); }
-};
-template<typename T> using GObjectPointer = std::unique_ptr<T, GObjectUnref>;
-
-struct GFree {
-    void operator()(void *pointer) const { g_free(pointer); }
-};
 
 // Everything a screen reader asks of an object when it meets it; the answers themselves are not
 // needed, only that the program gave them.

@@ -17,9 +17,7 @@ wmState=${2:?wmstate tool}
 
 source "$(dirname "$0")/../support/testlib.sh"
 
-for tool in xdotool; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/dev.sh installs it)"
-done
+requireTools xdotool
 
 makeWork
 pid=
@@ -83,9 +81,6 @@ IFS=', ' read -r hintFlags functions _ <<<"$hints"
     || fail "About's hints do not offer move and close: $hints"
 [ $((functions & 24)) = 0 ] || fail "About's hints offer minimise or maximise: $hints"
 
-isMapped() {
-    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
-}
 xdotool windowminimize --sync "$about" || fail "xdotool could not minimise About"
 xdotool windowactivate --sync "$mainWindow" || fail "xdotool could not bring the main window back"
 waitFor 5 isMapped "$about" || fail "About stayed minimised when the main window came back"

@@ -20,6 +20,14 @@ skip() {
     exit "$skipped"
 }
 
+# Skips the test unless every TOOL is on the PATH, naming the first one missing: requireTools TOOL...
+requireTools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/dev.sh installs it)"
+    done
+}
+
 # What runs at exit, last registered first.
 testlibAtExit=()
 atExit() {
@@ -90,10 +98,7 @@ startXvfb() {
 # $work (makeWork).
 windowManager=
 ensureWindowManager() {
-    local tool
-    for tool in openbox xprop; do
-        command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/dev.sh installs it)"
-    done
+    requireTools openbox xprop
     testlibManaged && return 0
     XDG_CONFIG_HOME=$work/wm XDG_CACHE_HOME=$work/wm XDG_DATA_HOME=$work/wm \
         openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -103,6 +108,15 @@ ensureWindowManager() {
 }
 testlibManaged() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# Whether the X window is mapped and viewable, and whether it has the keyboard focus: isMapped
+# WINDOW, hasFocus WINDOW.
+isMapped() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+hasFocus() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }
 
 # Prints the id of the first mapped top-level window of process PID whose title holds NAME,
