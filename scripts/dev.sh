@@ -28,7 +28,7 @@ packages=(
     xdotool x11-utils                             # real key and mouse events, window look-ups
     libxcb1-dev                                   # X11 workarounds, Paste's own X connection; tests: X clients
     libxcb-xtest0-dev libxcb-damage0-dev          # bench/keystroke: keys sent, repaints watched
-    libatspi2.0-dev                               # bench/keystroke: where the controls are, over AT-SPI
+    libatspi2.0-dev                               # tests/support: the tests' and probes' AT-SPI client
     libicu-dev                                    # upper case of any letter in messages
     fonts-dejavu-core                             # a known font, so screenshots are stable
     fonts-noto-core                               # a desktop's fonts (GNOME's, KDE's default)
