@@ -25,6 +25,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Qt libraries the binary really links, with the versions it was built against, as
 # dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# On Qt 6.4 the program uses Qt's private platform header, whose ABI holds for that Qt release
+# alone: Debian's Qt names it as this virtual package.
+if(Qt6_VERSION VERSION_LESS 6.5)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-base-abi (= ${Qt6_VERSION})")
+endif()
 # The X11 platform plugin comes with libqt6gui6; these two are wanted, not needed: the theme's
 # index, without which Qt ignores the installed icon and the window shows the bundled one, and
 # Qt's Wayland plugin, without which a Wayland desktop runs the program through XWayland.

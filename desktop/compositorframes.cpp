@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include <QGuiApplication>
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
 #include <qpa/qplatformnativeinterface.h>
+#endif
 
 #include <wayland-client.h>
 
@@ -12,13 +14,20 @@
 
 namespace {
 
-// The connection Qt opened, reached through its private platform header; null off Wayland.
+// The connection Qt opened; null off Wayland. Qt 6.4 gives it out only through its private
+// platform header.
 wl_display *qtWaylandDisplay()
 {
+    if (!onWayland())
+        return nullptr;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    const auto *wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+    return wayland ? wayland->display() : nullptr;
+#else
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-    return onWayland() && native
-        ? static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display"))
-        : nullptr;
+    return native ? static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display"))
+                  : nullptr;
+#endif
 }
 
 struct Globals {

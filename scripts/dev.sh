@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Set-up, build, run and test on Debian 12.
+# Set-up, build, run and test on Debian 12, 13 and testing.
 #   scripts/dev.sh run    install what is missing, build, start the program
 #   scripts/dev.sh test   install what is missing, build, run every test
 #   scripts/dev.sh build  install what is missing and build
@@ -15,41 +15,65 @@ build=$root/build
 # Fewer on a machine shared with others: PAVONNE_JOBS=8 scripts/dev.sh test
 jobs=${PAVONNE_JOBS:-$(nproc)}
 
+# The release decides the few package names that differ between Debian 12, 13 and testing.
+release=unknown
+clangRuntime=libclang-rt-dev
+if [ -r /etc/os-release ]; then
+    # shellcheck source=/dev/null
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-${ID:-unknown}}")
+fi
+case "$release" in
+bookworm)
+    releaseName="Debian 12 (bookworm)"
+    clangRuntime=libclang-rt-14-dev
+    ;;
+trixie) releaseName="Debian 13 (trixie)" ;;
+forky) releaseName="Debian testing (forky)" ;;
+*) releaseName= ;;
+esac
+
 # Each package, and why the project needs it.
-packages=(
-    build-essential cmake ninja-build pkg-config  # the toolchain
-    qt6-base-dev                                  # the windows (Qt 6 Widgets)
-    qt6-translations-l10n                         # Qt's own texts in the user's language
-    libgtest-dev                                  # unit tests
-    libbenchmark-dev                              # bench/
-    locales                                       # the decimal-comma locale test
-    xvfb xauth                                    # a real X server for the window tests
-    xclip                                         # a second program on the clipboard
-    xdotool x11-utils                             # real key and mouse events, window look-ups
-    libxcb1-dev                                   # X11 workarounds, Paste's own X connection; tests: X clients
-    libxcb-xtest0-dev libxcb-damage0-dev          # bench/keystroke: keys sent, repaints watched
-    libatspi2.0-dev                               # tests/support: the tests' and probes' AT-SPI client
-    libicu-dev                                    # upper case of any letter in messages
-    fonts-dejavu-core                             # a known font, so screenshots are stable
-    fonts-noto-core                               # a desktop's fonts (GNOME's, KDE's default)
-    desktop-file-utils                            # desktop-file-validate for the desktop entry
-    appstream                                     # appstreamcli validate for the metainfo
-    hicolor-icon-theme                            # the icon theme the installed icon joins
-    dpkg-dev                                      # dpkg-shlibdeps: the .deb's Qt dependencies
-    lintian                                       # Debian's checks of the .deb
-    qt6-wayland                                   # Qt's Wayland platform
-    qt6-base-private-dev libwayland-dev           # Qt's Wayland connection: does the compositor draw frames
-    weston mutter kwin-wayland                    # Wayland compositors for the Wayland tests
-    kwin-style-breeze                             # KWin's own frames (without it KWin draws none)
-    wl-clipboard                                  # wl-copy, wl-paste: the other program on Wayland
-    xwayland                                      # the program as an X client on Wayland
-    strace                                        # proof that the program writes no file
-    orca at-spi2-core dbus                        # the screen reader test: Orca, its bus, a session bus
-    openbox                                       # a window manager for the desktop-like pass
-    dbus-x11                                      # a desktop's bus launcher, which no test may set off
-    clang libclang-rt-14-dev                      # fuzz/: libFuzzer and its sanitizer runtimes
-    clang-format git                              # the format check of the sources
-)
+packages=()
+neededFor=()
+need() {
+    local purpose=$1
+    shift
+    packages+=("$@")
+    neededFor+=("$(printf '    %-44s %s' "$*" "$purpose")")
+}
+need "the toolchain" build-essential cmake ninja-build pkg-config
+need "the windows (Qt 6 Widgets)" qt6-base-dev
+need "Qt's own texts in the user's language" qt6-translations-l10n
+need "unit tests" libgtest-dev
+need "bench/" libbenchmark-dev
+need "the decimal-comma locale test" locales
+need "a real X server for the window tests" xvfb xauth
+need "a second program on the clipboard" xclip
+need "real key and mouse events, window look-ups" xdotool x11-utils
+need "X11 workarounds, Paste's own X connection; tests: X clients" libxcb1-dev
+need "bench/keystroke: keys sent, repaints watched" libxcb-xtest0-dev libxcb-damage0-dev
+need "tests/support: the tests' and probes' AT-SPI client" libatspi2.0-dev
+need "upper case of any letter in messages" libicu-dev
+need "a known font, so screenshots are stable" fonts-dejavu-core
+need "a desktop's fonts (GNOME's, KDE's default)" fonts-noto-core
+need "desktop-file-validate for the desktop entry" desktop-file-utils
+need "appstreamcli validate for the metainfo" appstream
+need "the icon theme the installed icon joins" hicolor-icon-theme
+need "dpkg-shlibdeps: the .deb's Qt dependencies" dpkg-dev
+need "Debian's checks of the .deb" lintian
+need "Qt's Wayland platform" qt6-wayland
+need "the Wayland protocol: does the compositor draw frames" libwayland-dev
+[ "$release" != bookworm ] || need "Qt 6.4's Wayland connection (its private header)" qt6-base-private-dev
+need "Wayland compositors for the Wayland tests" weston mutter kwin-wayland
+need "KWin's own frames (without it KWin draws none)" kwin-style-breeze
+need "wl-copy, wl-paste: the other program on Wayland" wl-clipboard
+need "the program as an X client on Wayland" xwayland
+need "proof that the program writes no file" strace
+need "the screen reader test: Orca, its bus, a session bus" orca at-spi2-core dbus
+need "a window manager for the desktop-like pass" openbox
+need "a desktop's bus launcher, which no test may set off" dbus-x11
+need "fuzz/: libFuzzer and its sanitizer runtimes" clang "$clangRuntime"
+need "the format check of the sources" clang-format git
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -62,6 +86,18 @@ installMissing() {
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$package")
     done
+    if [ -z "$releaseName" ]; then
+        echo "dev.sh: this is $release, not a Debian release whose package names this script knows" >&2
+        echo "(Debian 12 bookworm, 13 trixie, testing forky)." >&2
+        if [ ${#missing[@]} -gt 0 ]; then
+            echo "It needs, by purpose (with Debian's names):" >&2
+            printf '%s\n' "${neededFor[@]}" >&2
+            echo "These are not installed under those names: ${missing[*]}" >&2
+            exit 1
+        fi
+        return 0
+    fi
+    echo "dev.sh: $releaseName"
     if [ ${#missing[@]} -gt 0 ] && [ ${#sudo[@]} -gt 0 ] && ! command -v sudo >/dev/null; then
         echo "dev.sh: these Debian packages are missing, and there is no sudo to install them with:" >&2
         echo "    ${missing[*]}" >&2

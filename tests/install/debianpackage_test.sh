@@ -4,12 +4,13 @@
 # /usr/bin/pavonne on an X server of its own until its main window maps, and removes the package
 # again, leaving the machine as it was; that needs root, and is skipped when pavonne is already
 # installed, which the test must not disturb.
-#   debianpackage_test.sh BUILD_DIR ON_XVFB APP_ID
+#   debianpackage_test.sh BUILD_DIR ON_XVFB APP_ID QT_VERSION
 set -uo pipefail
 
 build=${1:?build dir}
 onXvfb=${2:?on-xvfb.sh}
 id=${3:?app id}
+qtVersion=${4:?Qt version}
 mode=check
 [ "${PAVONNE_TEST_SYSTEM_INSTALL:-}" = 1 ] && mode=install
 metainfo=$build/data/$id.metainfo.xml
@@ -48,9 +49,17 @@ contact=$(sed -n 's|.*<update_contact>\(.*\)</update_contact>.*|\1|p' "$metainfo
 [[ "$(field Maintainer)" == *"<$contact>" ]] \
     || fail "the maintainer ($(field Maintainer)) is not the metainfo's contact $contact"
 depends=$(field Depends)
+# From Debian 13 on, the libraries carry the 64-bit time transition's t64 in their names.
 for library in libqt6core6 libqt6gui6 libqt6widgets6; do
-    grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+    grep -Eq "(^|, )$library(t64)?( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+# Qt's private platform header, used before Qt 6.5, holds for the one Qt release built against.
+abi="qt6-base-abi (= $qtVersion)"
+if [ "$(printf '%s\n' "$qtVersion" 6.5 | sort -V | head -n 1)" != 6.5 ]; then
+    [[ "$depends" == *"$abi"* ]] || fail "Depends lacks $abi: $depends"
+else
+    [[ "$depends" != *qt6-base-abi* ]] || fail "Depends names Qt's private ABI on Qt $qtVersion: $depends"
+fi
 echo "Depends: $depends"
 
 # What debhelper would add, in the package only: the licence and the changelog of this release.

@@ -18,8 +18,8 @@ bool MixerWindow::show()
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get()))
         return false;
-    // No window manager runs on the test display to hand the window the keyboard.
-    QApplication::setActiveWindow(m_window.get());
+    // No window manager runs on the test display to hand the window the keyboard: Qt then sets
+    // the X input focus itself.
     m_window->activateWindow();
     return QTest::qWaitForWindowActive(m_window.get())
         && QTest::qWaitFor([this] { return QApplication::focusWidget() == txtRed(); });
