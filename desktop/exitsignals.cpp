@@ -35,7 +35,7 @@ ExitSignals::ExitSignals(QAction &exit, QObject *parent) : QObject(parent), m_ex
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &ExitSignals::readSignal);
 
-    struct sigaction action { };
+    struct sigaction action = {};
     action.sa_handler = signalArrived;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -190,8 +190,8 @@ void ErrorAnnouncement::announce(const QString &text)
     // Qt tells assistive technology of every name set, changed or not.
     if (accessibleName() != text)
         setAccessibleName(text);
-    QMetaObject::invokeMethod(
-        this, [this] { showPending(); }, Qt::QueuedConnection);
+    const auto show = [this] { showPending(); };
+    QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
 void ErrorAnnouncement::showPending()

@@ -90,9 +90,8 @@ std::optional<Rect> appeared(const std::vector<uint32_t> &before,
 {
     constexpr int run = 24;
     const auto covered = [&](const int x, const int y) {
-        return std::any_of(others.begin(), others.end(), [&](const Rect &other) {
-            return inside(other, {x, y});
-        });
+        const auto holdsPoint = [&](const Rect &other) { return inside(other, {x, y}); };
+        return std::any_of(others.begin(), others.end(), holdsPoint);
     };
     int left = width, top = height, right = -1, bottom = -1;
     for (int y = 0; y < height; ++y) {
