@@ -192,8 +192,14 @@ void FrmColorsHostileTest::pasteGivesTheColourOrTheErrorAsPlainText_data()
     QTest::newRow("invalid UTF-8")
         << Offer::Bytes << QString::fromLatin1("12\xFF\xFE") + QStringLiteral("34")
         << "12\uFFFD\uFFFD34" << startColourWith("12\uFFFD\uFFFD34") << invalidHex("\uFFFD");
-    // Qt's own conversion to UTF-8 writes a split pair as a question mark.
-    refused("lone surrogate", QStringLiteral("12") + QChar(0xD800), "12?", "?");
+    // A split pair reaches the program as the other program's toolkit writes it: Qt 6.4 and 6.8
+    // write a question mark, Qt 6.11 leaves it out.
+    const QString split = QStringLiteral("12") + QChar(0xD800);
+    const QString splitSent = QString::fromUtf8(split.toUtf8());
+    if (splitSent.size() > 2)
+        refused("lone surrogate", split, splitSent, splitSent.mid(2));
+    else
+        taken("lone surrogate", Offer::Text, split, "12", agreedColour(0, 0, 18, "12"));
 
     refused("bold markup", "<b>", "<b>", "<");
     refused("image markup", "<img src=x>", "<img s", "<");
