@@ -103,30 +103,37 @@ void QtTranslationsTest::cleanup()
 void QtTranslationsTest::qtsTextsComeInTheUsersLanguageAndTheProgramsStay_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QStringList>("entries");
 
-    QTest::newRow("German") << "de_DE"
-                            << QStringList {"&Rückgängig",    "Wieder&herstellen", "&Ausschneiden",
-                                            "&Kopieren",      "Einf&ügen",         "Löschen",
-                                            "Alles auswählen"};
-    QTest::newRow("Turkish") << "tr_TR"
-                             << QStringList {"&Geri al",  "&Yinele", "Ke&s",      "&Kopyala",
-                                             "Ya&pıştır", "Sil",     "Tümünü Seç"};
-    QTest::newRow("English") << "en_US" << QStringList {"&Undo",  "&Redo",  "Cu&t",      "&Copy",
-                                                        "&Paste", "Delete", "Select All"};
+    QTest::newRow("German") << "de_DE";
+    QTest::newRow("Turkish") << "tr_TR";
+    QTest::newRow("English") << "en_US";
 }
 
 void QtTranslationsTest::qtsTextsComeInTheUsersLanguageAndTheProgramsStay()
 {
     QFETCH(QString, locale);
-    QFETCH(QStringList, entries);
 
     const QString catalogue = QLibraryInfo::path(QLibraryInfo::TranslationsPath)
         + QStringLiteral("/qt_%1.qm").arg(locale.section(QLatin1Char('_'), 0, 0));
-    if (locale != QLatin1String("en_US") && !QFile::exists(catalogue))
+    const bool english = locale == QLatin1String("en_US");
+    if (!english && !QFile::exists(catalogue))
         QSKIP(qPrintable(catalogue
                          + QStringLiteral(" is missing (Debian: qt6-translations-l10n; "
                                           "scripts/dev.sh installs it)")));
+    // The field's menu as Qt's own catalogue words it: its wording changes from one Qt to the next.
+    const char *const sources[] = {"&Undo",  "&Redo",  "Cu&t",      "&Copy",
+                                   "&Paste", "Delete", "Select All"};
+    QTranslator qts;
+    QVERIFY(english || qts.load(catalogue));
+    QStringList entries;
+    for (const char *source : sources) {
+        const QString translated = qts.translate("QLineEdit", source);
+        entries << (translated.isEmpty() ? QString::fromLatin1(source) : translated);
+    }
+    if (!english)
+        QVERIFY2(entries.first() != QLatin1String(sources[0]),
+                 qPrintable(catalogue + QStringLiteral(" does not translate the field's menu")));
+
     QLocale::setDefault(QLocale(locale));
     m_translator = loadQtTranslations();
     startWindow();
