@@ -182,15 +182,16 @@ QString refusal()
 }
 
 // Where Qt fell back from a Wayland compositor it could not reach to the next platform, its
-// attempt leaves two messages that only say so (Qt 6.4.2: "Failed to create wl_display", and the
-// plugin loader's note that the plugin "could not load"). The start went well: both are dropped,
-// and nothing else is. A user who follows the plugin loading (QT_LOGGING_RULES) gets them.
-// Shown by tests/program/waylandfallback_test.sh; try without on a newer Qt.
+// attempt leaves two messages that only say so ("Failed to create wl_display", a critical message
+// from Qt 6.4.2 and a warning from Qt 6.8.2 and 6.11.2, and the plugin loader's note that the
+// plugin "could not load"). The start went well: both are dropped, and nothing else is. A user who
+// follows the plugin loading (QT_LOGGING_RULES) gets them.
+// Shown by tests/program/waylandfallback_test.sh.
 bool isNoteOfFallbackFromWayland(const HeldMessage &message)
 {
     if (QLoggingCategory("qt.qpa.plugin").isDebugEnabled())
         return false;
-    if (message.type == QtCriticalMsg)
+    if (message.type == QtCriticalMsg || message.type == QtWarningMsg)
         return message.text.startsWith(QLatin1String("Failed to create wl_display"));
     return message.type == QtInfoMsg && qstrcmp(message.category, "qt.qpa.plugin") == 0
         && std::ranges::any_of(platformsTried(), [&](const QString &platform) {
