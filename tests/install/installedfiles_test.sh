@@ -42,12 +42,16 @@ if ! output=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$output" ]; then
 fi
 
 # appstreamcli exits 0 with infos; only the pass line may be printed. The tree check also
-# resolves the launchable desktop entry next to the metainfo.
+# resolves the launchable desktop entry next to the metainfo. The developer's tag is AppStream
+# 1.0's, which Debian 12's appstream 0.16 does not know yet and names as its one info.
 for check in "validate --no-net $metainfo" "validate-tree --no-net $prefix"; do
     # shellcheck disable=SC2086
     output=$(appstreamcli $check 2>&1)
     status=$?
     issues=$(grep -E '^ *[EWI]: ' <<<"$output")
+    if appstreamcli --version | grep -q 'version: 0\.'; then
+        issues=$(grep -Ev '^ *I: [^ ]+ unknown-tag developer$' <<<"$issues")
+    fi
     if [ "$status" -ne 0 ] || [ -n "$issues" ]; then
         fail "appstreamcli $check: $output"
     fi

@@ -53,7 +53,7 @@ void CreditsTest::creditsMatchLicenceAndMetainfo()
     QCOMPARE(captured(metainfo, QStringLiteral("<project_license>(.+)</project_license>")),
              QStringLiteral("MIT"));
     const QString developer =
-        captured(metainfo, QStringLiteral("<developer_name>(.+)</developer_name>"));
+        captured(metainfo, QStringLiteral("<developer id=\"[^\"]+\">\\s*<name>(.+)</name>"));
     QVERIFY(!developer.isEmpty());
     QVERIFY(holder.endsWith(developer));
     QVERIFY2(caption(frmAbout, "Label1").endsWith(developer, Qt::CaseInsensitive),
