@@ -50,10 +50,16 @@ root=$cache/$release
 mirror=${PAVONNE_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 mkdir -p "$cache"
 
-# The archive's host on its HTTP port, within ten seconds: apt itself would only warn and go on.
+# The archive's host on its port, within ten seconds: apt itself would only warn and go on.
 archive=${mirror#*://}
 archive=${archive%%/*}
-timeout 10 bash -c "exec 3<>/dev/tcp/$archive/80" 2>/dev/null \
+port=80
+[ "${mirror%%://*}" != https ] || port=443
+if [[ "$archive" == *:* ]]; then
+    port=${archive##*:}
+    archive=${archive%:*}
+fi
+timeout 10 bash -c "exec 3<>/dev/tcp/$archive/$port" 2>/dev/null \
     || fail "the Debian archive at $mirror cannot be reached (no network?)"
 
 # Testing's Release file here may be past its Valid-Until date; only that root is told to accept it.
