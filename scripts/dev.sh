@@ -74,6 +74,7 @@ need "a window manager for the desktop-like pass" openbox
 need "a desktop's bus launcher, which no test may set off" dbus-x11
 need "fuzz/: libFuzzer and its sanitizer runtimes" clang "$clangRuntime"
 need "the format check of the sources" clang-format git
+need "scripts/on-debian.sh: a root of another Debian release" mmdebstrap
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
