@@ -99,6 +99,9 @@ saidUntil() {
     waitToHear "$2" "$1" || return 1
     spoken | tail -n +"$(($1 + 1))" | awk -v text="$2" '{ print } index($0, text) { exit }'
 }
+# The line that ends Orca's handling of one event: "^^^^^ PROCESS OBJECT EVENT" from Orca 43,
+# "^^^^^ FINISHED PRIORITY-n OBJECT EVENT" from Orca 48.
+eventEnd='^\^\^\^\^\^ (PROCESS|FINISHED PRIORITY-[0-9]+) OBJECT EVENT'
 # What Orca said after the first $1 utterances up to the end of the event in which it said $2
 # (waited for, $3 seconds at most, 30 unless told): a focus event's whole presentation, the name
 # and then the description.
@@ -107,8 +110,8 @@ presented() {
     local line
     line=$(grep -n "SPEECH OUTPUT: '" "$log" | tr -d '\r' | sed -n "$(($1 + 1)),\$p" \
         | grep -F -- "$2" | head -n 1 | cut -d: -f1)
-    waitFor 30 eval 'tail -n +"$line" "$log" | grep -q "^\^\^\^\^\^ PROCESS"' || return 1
-    local end=$((line + $(tail -n +"$line" "$log" | grep -n "^\^\^\^\^\^ PROCESS" | head -n 1 | cut -d: -f1)))
+    waitFor 30 eval 'tail -n +"$line" "$log" | grep -qE "$eventEnd"' || return 1
+    local end=$((line + $(tail -n +"$line" "$log" | grep -nE "$eventEnd" | head -n 1 | cut -d: -f1)))
     head -n "$end" "$log" | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" | tr -d '\r' \
         | tail -n +"$(($1 + 1))"
 }
@@ -165,7 +168,8 @@ redRange="Specified Red value must be between 0 and 255!"
 at=$(mark)
 press x
 waitToHear "x is not a valid number." "$at" || fail "Orca did not speak the error for x"
-spoken | tail -n +"$((at + 1))" | grep -qF "notification" || fail "the error was not a notification"
+# Orca 48 speaks the focused field's new description first, and the notification after it.
+waitToHear "notification" "$at" || fail "the error was not a notification"
 
 # The next error replaces the first and is spoken too.
 at=$(mark)
@@ -183,12 +187,13 @@ at=$(mark)
 press 2 5
 # Qt's bridge hands a key to the window when a screen reader has not taken it within 100 ms, so on
 # a busy machine Orca may take BackSpace after it has seen the deletion, which it then leaves
-# unspoken for lack of a cause (its log says so): the 5 is typed and deleted again.
+# unspoken for lack of a cause (its log says so, naming the field "[text | Red value]" from Orca 43,
+# "[text: 'Red value']" from Orca 48): the 5 is typed and deleted again.
 deletionUnspoken() {
-    tail -n +"$1" "$log" | awk '
-        /Dequeued object:text-changed:delete \[text \| Red value\]/ { deletion = 1 }
+    tail -n +"$1" "$log" | eventEnd=$eventEnd awk '
+        /Dequeued object:text-changed:delete (for )?\[text( \| |: .)Red value/ { deletion = 1 }
         deletion && /lack of cause/ { found = 1; exit }
-        deletion && /^\^\^\^\^\^ PROCESS/ { exit }
+        deletion && $0 ~ ENVIRON["eventEnd"] { exit }
         END { exit !found }'
 }
 for attempt in 1 2 3; do
