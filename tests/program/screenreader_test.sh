@@ -115,6 +115,23 @@ presented() {
     head -n "$end" "$log" | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" | tr -d '\r' \
         | tail -n +"$(($1 + 1))"
 }
+# Whether Orca spoke $1, after the first $2 utterances, as the program's error announcement: a
+# notification that became showing, its role said with its name or just before it (the program's
+# own, before Qt 6.8), or an announcement event (Qt 6.8 on; Orca 48 speaks its text alone).
+announced() {
+    spoken | tail -n +"$(($2 + 1))" | awk -v text="$1" '
+        (role || /notification/) && index($0, text) { found = 1; exit }
+        { role = /notification/ }
+        END { exit !found }' && return 0
+    local from
+    from=$(grep -n "SPEECH OUTPUT: '" "$log" | sed -n "$(($2 + 1))p" | cut -d: -f1)
+    [ -n "$from" ] || return 1
+    tail -n +"$from" "$log" | tr -d '\r' | eventEnd=$eventEnd awk -v text="$1" '
+        /^vvvvv START PRIORITY-[0-9]+ OBJECT EVENT OBJECT:ANNOUNCEMENT / { inside = 1 }
+        inside && /SPEECH OUTPUT: '"'"'/ && index($0, text) { found = 1; exit }
+        $0 ~ ENVIRON["eventEnd"] { inside = 0 }
+        END { exit !found }'
+}
 mark() {
     spoken | wc -l
 }
@@ -168,13 +185,14 @@ redRange="Specified Red value must be between 0 and 255!"
 at=$(mark)
 press x
 waitToHear "x is not a valid number." "$at" || fail "Orca did not speak the error for x"
-# Orca 48 speaks the focused field's new description first, and the notification after it.
-waitToHear "notification" "$at" || fail "the error was not a notification"
+# Orca 48 also speaks the focused field's new description, before the announcement.
+waitFor 30 announced "x is not a valid number." "$at" \
+    || fail "the error was neither a notification nor an announcement"
 
 # The next error replaces the first and is spoken too.
 at=$(mark)
 press BackSpace 3 0 0
-waitToHear "$redRange" "$at" || fail "Orca did not speak the out-of-range error"
+waitFor 30 announced "$redRange" "$at" || fail "Orca did not announce the out-of-range error"
 
 # Back at the field, its description says why the entry is invalid.
 backToRedField
@@ -228,8 +246,9 @@ said=$(saidUntil "$at" "Hex value text.") || fail "Tab did not reach the hex fie
 # The hex field's errors are spoken as well.
 at=$(mark)
 press G
-waitToHear "'G' is not a valid hexidecimal character." "$at" || fail "Orca did not speak the hex error"
+waitFor 30 announced "'G' is not a valid hexidecimal character." "$at" \
+    || fail "Orca did not announce the hex error"
 
 kill -0 "$bystander" 2>/dev/null || fail "Orca ended another process named orca"
-echo "screen reader: errors spoken as notifications and with their field; nothing else said:"
-spoken | grep -E "notification|Specified" | sed 's/^/    /'
+echo "screen reader: errors announced and spoken with their field; nothing else said:"
+spoken | grep -E "notification|valid|Specified" | sed 's/^/    /'
