@@ -184,8 +184,6 @@ void FrmColors::createControls()
     m_msgBox->setGeometry(twipsRect(2880, 1920, 3855, 285));
     m_errorAnnouncement = new ErrorAnnouncement(m_msgBox);
     m_errorAnnouncement->setObjectName(QStringLiteral("errorAnnouncement"));
-    // No size: showing and hiding it for every error then repaints nothing of the box beneath.
-    m_errorAnnouncement->setGeometry(QRect(m_msgBox->rect().topLeft(), QSize()));
 
     m_shapeCircle = new Swatch(client);
     m_shapeCircle->setObjectName(QStringLiteral("shapeCircle"));

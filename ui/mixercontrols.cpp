@@ -165,6 +165,30 @@ QRect MessageBox::textArea() const
     return contentsRect().adjusted(margin() + indent, margin(), -margin() - indent, -margin());
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+
+ErrorAnnouncement::ErrorAnnouncement(QWidget *source) : QObject(source), m_source(source) { }
+
+void ErrorAnnouncement::announce(const QString &text)
+{
+    m_pending = text;
+    if (m_pending.isEmpty())
+        return;
+    const auto later = [this] { announcePending(); };
+    QMetaObject::invokeMethod(this, later, Qt::QueuedConnection);
+}
+
+void ErrorAnnouncement::announcePending()
+{
+    if (m_pending.isEmpty())
+        return;
+    QAccessibleAnnouncementEvent event(m_source, m_pending);
+    m_pending.clear();
+    QAccessible::updateAccessibility(&event);
+}
+
+#else
+
 ErrorAnnouncement::ErrorAnnouncement(QWidget *parent) : QWidget(parent)
 {
     static const bool factoryInstalled = [] {
@@ -178,6 +202,8 @@ ErrorAnnouncement::ErrorAnnouncement(QWidget *parent) : QWidget(parent)
     Q_UNUSED(factoryInstalled);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    // No size: showing and hiding it for every error then repaints nothing of the box beneath.
+    setGeometry(QRect(parent->rect().topLeft(), QSize()));
     hide();
 }
 
@@ -200,3 +226,5 @@ void ErrorAnnouncement::showPending()
         show();
     m_showPending = false;
 }
+
+#endif

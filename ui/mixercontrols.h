@@ -79,12 +79,29 @@ private:
     QRect textArea() const;
 };
 
-// The error as assistive technology hears it. Qt 6.4.2 has no announcement event (Qt 6.8 brings
-// QAccessibleAnnouncementEvent, which should replace this class), and Orca ignores
-// a label's new text and speaks a new name only of the focused object; what it does speak without
+// The error as assistive technology hears it, once the event that set it is done: one event may
+// show several errors in turn, and only the last still stands. An empty text withdraws the error,
+// which says nothing.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// An announcement of the message box, which Orca speaks without a focus move (Orca 48.1 on
+// Qt 6.8.2, Debian 13). Shown by tests/program/screenreader_test.sh, with the real Orca.
+class ErrorAnnouncement : public QObject {
+public:
+    explicit ErrorAnnouncement(QWidget *source);
+
+    void announce(const QString &text);
+
+private:
+    void announcePending();
+
+    QWidget *m_source;
+    QString m_pending;
+};
+#else
+// Qt before 6.8 has no announcement event (seen with Qt 6.4.2, Debian 12), and Orca ignores a
+// label's new text and speaks a new name only of the focused object; what it does speak without
 // a focus move is a notification that becomes showing. So this invisible notification, at the
-// message box's corner, is hidden and shown again for every error, once the event that set it is
-// done (one event may show several errors in turn). Hiding it says nothing. Shown by
+// message box's corner, is hidden and shown again for every error. Shown by
 // tests/program/screenreader_test.sh, with the real Orca.
 class ErrorAnnouncement : public QWidget {
 public:
@@ -97,3 +114,4 @@ private:
 
     bool m_showPending = false;
 };
+#endif

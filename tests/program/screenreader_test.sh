@@ -76,10 +76,26 @@ PATH=$work/bin:$PATH script --quiet --flush --return \
 waitFor 20 test -s "$work/orca.pid" || fail "Orca was not started"
 orcaGroup=-$(cat "$work/orca.pid")
 
-# What Orca has said so far, one utterance a line (each is followed by its voice's settings); a
-# key's echo ends in a space, a character read from the text does not.
+# What a piece of Orca's log says, one utterance a line (each is followed by its voice's
+# settings); a key's echo ends in a space, a character read from the text does not. Orca 43 ends
+# an echo in a space itself; Orca 48 does not, so what it says while it handles a key press gets
+# one here.
+utterances() {
+    tr -d '\r' | awk '
+        /^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT/ { key = 1 }
+        /^\^\^\^\^\^ PROCESS ATSPI_KEY_PRESSED_EVENT/ { key = 0 }
+        /SPEECH OUTPUT: \047/ {
+            text = $0
+            sub(/^.*SPEECH OUTPUT: \047/, "", text)
+            sub(/\047 *\{[^{]*$/, "", text)
+            if (key && text !~ / $/)
+                text = text " "
+            print text
+        }'
+}
+# What Orca has said so far.
 spoken() {
-    sed -n "s/^.*SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" "$log" 2>/dev/null | tr -d '\r'
+    utterances <"$log" 2>/dev/null
 }
 heard() {
     spoken | tail -n +"$(($2 + 1))" | grep -qF -- "$1"
@@ -99,6 +115,9 @@ saidUntil() {
     waitToHear "$2" "$1" || return 1
     spoken | tail -n +"$(($1 + 1))" | awk -v text="$2" '{ print } index($0, text) { exit }'
 }
+# The line that ends Orca's handling of one event: "^^^^^ PROCESS OBJECT EVENT" from Orca 43,
+# "^^^^^ FINISHED PRIORITY-n OBJECT EVENT" from Orca 48.
+eventEnd='^\^\^\^\^\^ (PROCESS|FINISHED PRIORITY-[0-9]+) OBJECT EVENT'
 # What Orca said after the first $1 utterances up to the end of the event in which it said $2
 # (waited for, $3 seconds at most, 30 unless told): a focus event's whole presentation, the name
 # and then the description.
@@ -107,10 +126,26 @@ presented() {
     local line
     line=$(grep -n "SPEECH OUTPUT: '" "$log" | tr -d '\r' | sed -n "$(($1 + 1)),\$p" \
         | grep -F -- "$2" | head -n 1 | cut -d: -f1)
-    waitFor 30 eval 'tail -n +"$line" "$log" | grep -q "^\^\^\^\^\^ PROCESS"' || return 1
-    local end=$((line + $(tail -n +"$line" "$log" | grep -n "^\^\^\^\^\^ PROCESS" | head -n 1 | cut -d: -f1)))
-    head -n "$end" "$log" | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" | tr -d '\r' \
-        | tail -n +"$(($1 + 1))"
+    waitFor 30 eval 'tail -n +"$line" "$log" | grep -qE "$eventEnd"' || return 1
+    local end=$((line + $(tail -n +"$line" "$log" | grep -nE "$eventEnd" | head -n 1 | cut -d: -f1)))
+    head -n "$end" "$log" | utterances | tail -n +"$(($1 + 1))"
+}
+# Whether Orca spoke $1, after the first $2 utterances, as the program's error announcement: a
+# notification that became showing, its role said with its name or just before it (the program's
+# own, before Qt 6.8), or an announcement event (Qt 6.8 on; Orca 48 speaks its text alone).
+announced() {
+    spoken | tail -n +"$(($2 + 1))" | awk -v text="$1" '
+        (role || /notification/) && index($0, text) { found = 1; exit }
+        { role = /notification/ }
+        END { exit !found }' && return 0
+    local from
+    from=$(grep -n "SPEECH OUTPUT: '" "$log" | sed -n "$(($2 + 1))p" | cut -d: -f1)
+    [ -n "$from" ] || return 1
+    tail -n +"$from" "$log" | tr -d '\r' | eventEnd=$eventEnd awk -v text="$1" '
+        /^vvvvv START PRIORITY-[0-9]+ OBJECT EVENT OBJECT:ANNOUNCEMENT / { inside = 1 }
+        inside && /SPEECH OUTPUT: '"'"'/ && index($0, text) { found = 1; exit }
+        $0 ~ ENVIRON["eventEnd"] { inside = 0 }
+        END { exit !found }'
 }
 mark() {
     spoken | wc -l
@@ -128,7 +163,21 @@ press() {
     done
 }
 
-# Tab to the green field and Shift+Tab back to the red one; $said is what coming back said.
+# The description of the object that Orca presented with $2, after the first $1 utterances, as
+# Orca itself read it for that focus event (the event's source in Orca 48's log; empty from Orca
+# 43, whose log does not show it).
+descriptionAtFocus() {
+    local line
+    line=$(grep -n "SPEECH OUTPUT: '" "$log" | sed -n "$(($1 + 1)),\$p" | grep -F -- "$2" \
+        | head -n 1 | cut -d: -f1)
+    head -n "$line" "$log" | tr -d '\r' | awk '
+        /^vvvvv START PRIORITY-[0-9]+ OBJECT EVENT OBJECT:STATE-CHANGED:FOCUSED / { source = 1; text = "" }
+        source && /^ *description=/ { sub(/^ *description=./, ""); sub(/.$/, ""); text = $0; source = 0 }
+        END { print text }'
+}
+
+# Tab to the green field and Shift+Tab back to the red one; $said is what coming back said, and
+# $seen the red field's description as Orca read it then.
 backToRedField() {
     local at
     at=$(mark)
@@ -137,6 +186,33 @@ backToRedField() {
     at=$(mark)
     press shift+Tab
     said=$(presented "$at" "Red value text.") || fail "Shift+Tab did not come back to the red field"
+    seen=$(descriptionAtFocus "$at" "Red value text.")
+}
+
+# Orca 48 keeps what its generators made of each object, its description among them, and forgets
+# all of it at once every two seconds ("GENERATOR: Clearing cache." in its log), not when the
+# object's description changes, though it hears that change and speaks it. Coming back to the
+# field within those two seconds of Orca's last look at it, it speaks the description the field
+# had before, while its own record of the field holds the one the program set. That fault is
+# Orca's: the test says so, and comes back again once Orca has forgotten.
+orcaKeepsDescriptions() {
+    grep -q "GENERATOR: Clearing cache." "$log"
+}
+orcaFaults=()
+orcaFault() {
+    local fault
+    fault="$1: Orca said \"$(paste -sd '|' <<<"$said" | sed 's/|/ | /g')\", while its own record of"
+    fault+=" the field's description was \"$seen\"; it spoke what its generator had kept of the"
+    fault+=" field, for up to two seconds"
+    orcaFaults+=("$fault")
+    echo "Orca's fault, not the program's: $fault. Coming back once Orca has forgotten."
+}
+backToRedFieldOnceOrcaForgot() {
+    local from
+    from=$(wc -l <"$log")
+    waitFor 10 eval 'tail -n +"$from" "$log" | grep -q "GENERATOR: Clearing cache."' \
+        || fail "Orca did not forget what it kept within 10 s"
+    backToRedField
 }
 
 # An Orca that finds the others some other way than through pgrep yields to them.
@@ -165,16 +241,24 @@ redRange="Specified Red value must be between 0 and 255!"
 at=$(mark)
 press x
 waitToHear "x is not a valid number." "$at" || fail "Orca did not speak the error for x"
-spoken | tail -n +"$((at + 1))" | grep -qF "notification" || fail "the error was not a notification"
+# Orca 48 also speaks the focused field's new description, before the announcement.
+waitFor 30 announced "x is not a valid number." "$at" \
+    || fail "the error was neither a notification nor an announcement"
 
 # The next error replaces the first and is spoken too.
 at=$(mark)
 press BackSpace 3 0 0
-waitToHear "$redRange" "$at" || fail "Orca did not speak the out-of-range error"
+waitFor 30 announced "$redRange" "$at" || fail "Orca did not announce the out-of-range error"
 
 # Back at the field, its description says why the entry is invalid.
 backToRedField
-grep -qF "$redRange" <<<"$said" || fail "coming back to the red field did not tell the error"
+if ! grep -qF "$redRange" <<<"$said"; then
+    grep -qF "$redRange" <<<"$seen" && orcaKeepsDescriptions \
+        || fail "coming back to the red field did not tell the error"
+    orcaFault "coming back to the red field did not tell the error"
+    backToRedFieldOnceOrcaForgot
+    grep -qF "$redRange" <<<"$said" || fail "coming back to the red field did not tell the error"
+fi
 
 # A valid entry clears the message without a word about it. Orca presents the program's events in
 # the order the program sent them, so what 2 and 5 made it say comes before the deleted 5 of the
@@ -183,12 +267,13 @@ at=$(mark)
 press 2 5
 # Qt's bridge hands a key to the window when a screen reader has not taken it within 100 ms, so on
 # a busy machine Orca may take BackSpace after it has seen the deletion, which it then leaves
-# unspoken for lack of a cause (its log says so): the 5 is typed and deleted again.
+# unspoken for lack of a cause (its log says so, naming the field "[text | Red value]" from Orca 43,
+# "[text: 'Red value']" from Orca 48): the 5 is typed and deleted again.
 deletionUnspoken() {
-    tail -n +"$1" "$log" | awk '
-        /Dequeued object:text-changed:delete \[text \| Red value\]/ { deletion = 1 }
+    tail -n +"$1" "$log" | eventEnd=$eventEnd awk '
+        /Dequeued object:text-changed:delete (for )?\[text( \| |: .)Red value/ { deletion = 1 }
         deletion && /lack of cause/ { found = 1; exit }
-        deletion && /^\^\^\^\^\^ PROCESS/ { exit }
+        deletion && $0 ~ ENVIRON["eventEnd"] { exit }
         END { exit !found }'
 }
 for attempt in 1 2 3; do
@@ -205,7 +290,12 @@ said=$(spoken | sed -n "$((at + 1)),$((deleted - 1))p")
 
 # Back at the field once the error has gone, nothing of it is left to hear.
 backToRedField
-! grep -qF "Specified" <<<"$said" || fail "the red field still tells the old error: $said"
+if grep -qF "Specified" <<<"$said"; then
+    [ -z "$seen" ] && orcaKeepsDescriptions || fail "the red field still tells the old error: $said"
+    orcaFault "the red field still told the old error"
+    backToRedFieldOnceOrcaForgot
+    ! grep -qF "Specified" <<<"$said" || fail "the red field still tells the old error: $said"
+fi
 # Deleting a character speaks that character only: the mixer's write-back of the field's own text
 # must not reach Orca as a second edit. The Tab to the green field ends what BackSpace said; the
 # green field's own 0 and its selection come with the Tab.
@@ -223,8 +313,12 @@ said=$(saidUntil "$at" "Hex value text.") || fail "Tab did not reach the hex fie
 # The hex field's errors are spoken as well.
 at=$(mark)
 press G
-waitToHear "'G' is not a valid hexidecimal character." "$at" || fail "Orca did not speak the hex error"
+waitFor 30 announced "'G' is not a valid hexidecimal character." "$at" \
+    || fail "Orca did not announce the hex error"
 
 kill -0 "$bystander" 2>/dev/null || fail "Orca ended another process named orca"
-echo "screen reader: errors spoken as notifications and with their field; nothing else said:"
-spoken | grep -E "notification|Specified" | sed 's/^/    /'
+echo "screen reader: errors announced and spoken with their field; nothing else said:"
+spoken | grep -E "notification|valid|Specified" | sed 's/^/    /'
+for fault in "${orcaFaults[@]}"; do
+    echo "Orca's fault, not the program's (seen above): $fault"
+done

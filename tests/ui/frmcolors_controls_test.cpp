@@ -484,20 +484,25 @@ void FrmColorsControlsTest::screenReadersReadTheMessageItself()
     QCOMPARE(accessibleText(msgBox, QAccessible::Name), message);
     QCOMPARE(QAccessible::queryAccessibleInterface(msgBox)->role(), QAccessible::StaticText);
 
-    // The error also shows as a notification, the object a screen reader speaks without a focus
-    // move, and goes with the field that holds the entry; both go when the error does.
+    // The error goes with the field that holds the entry, and goes when the error does.
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Before Qt 6.8 it also shows as a notification, the object a screen reader speaks without a
+    // focus move (from Qt 6.8 on, an announcement: tests/program/screenreader_test.sh).
     auto *announcement = msgBox->findChild<QWidget *>(QStringLiteral("errorAnnouncement"));
     QVERIFY(announcement);
     QAccessibleInterface *notification = QAccessible::queryAccessibleInterface(announcement);
     QCOMPARE(notification->role(), QAccessible::Notification);
     QTRY_VERIFY(!notification->state().invisible);
     QCOMPARE(notification->text(QAccessible::Name), message);
+#endif
     QCOMPARE(accessibleText(m_window->txtHex(), QAccessible::Description), message);
     QCOMPARE(accessibleText(m_window->txtRed(), QAccessible::Description), QString());
 
     retype(m_window->txtHex(), QStringLiteral("0A141E"));
     QCOMPARE(m_window->messageShown(), QStringLiteral("[]"));
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     QVERIFY(notification->state().invisible);
+#endif
     QCOMPARE(accessibleText(m_window->txtHex(), QAccessible::Description), QString());
 }
 
