@@ -189,7 +189,7 @@ constexpr qint64 qtWaylandReadWaitMs = 1000;
 // owner that sends nothing within its wait with nothing; so only one form is asked for, and an
 // empty text that took that whole wait is no answer, while one that came at once is an empty text.
 // Qt 6.4.2 reads an offer's form once and hands back a read that failed as an empty text at once
-// from then on, so an offer that did not answer stays unanswered (pavonne_wayland_windows_*,
+// from then on, so an offer that did not answer stays unanswered (pavonne_wayland_clipboard_*,
 // pasteFromAnotherProgram, "later Pastes": try without on a newer Qt).
 ClipboardReading readQtOffer(const QClipboard &clipboard, const std::size_t bytes,
                              QPointer<const QMimeData> &silentOffer)
