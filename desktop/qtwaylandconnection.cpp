@@ -68,3 +68,27 @@ bool compositorOffers(const char *interface)
     }();
     return std::find(globals.begin(), globals.end(), interface) != globals.end();
 }
+
+std::optional<std::uint32_t> qtWaylandInputMark()
+{
+    if (!onWayland())
+        return std::nullopt;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    const auto *wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+    if (!wayland)
+        return std::nullopt;
+    // The serial of the latest press: releases and pointer entries do not move it, so it may
+    // stand while Qt's own serial has moved on, never the other way round.
+    return wayland->lastInputSerial();
+#else
+    // Qt 6.4 gives out the very serial it names in a claim, through its private platform header,
+    // and reads it off its first seat without asking whether there is one.
+    if (!compositorOffers("wl_seat"))
+        return std::nullopt;
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    if (!native)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(
+        reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")));
+#endif
+}

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "frmcolors.h"
+#include "messageline.h"
 #include "waylandbuffers.h"
 #include "waylandinput.h"
 
@@ -55,6 +56,26 @@ private:
     QProcess m_process;
 };
 
+// What another program reads from the clipboard as text (wl-paste), or, bracketed, what it said
+// when it read nothing.
+QString readByAnotherProgram()
+{
+    QProcess process;
+    process.start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
+    // The event loop goes on meanwhile: this program answers the request for its own text.
+    if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 10000))
+        return QStringLiteral("[wl-paste did not end]");
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QLatin1Char('[') + QString::fromUtf8(process.readAllStandardError()).trimmed()
+            + QLatin1Char(']');
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString messageText(const std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 } // namespace
 
 class WaylandClipboardTest : public QObject {
@@ -65,6 +86,8 @@ private slots:
     void init();
     void cleanup();
 
+    void copiesFasterThanTheProgramTakesThemLeaveAValueOnTheClipboard_data();
+    void copiesFasterThanTheProgramTakesThemLeaveAValueOnTheClipboard();
     void pasteFromAnotherProgram_data();
     void pasteFromAnotherProgram();
     void keysMadeWhilePasteWaitsComeAfterIt_data();
@@ -102,6 +125,82 @@ void WaylandClipboardTest::cleanup()
 void WaylandClipboardTest::showMainWindow()
 {
     QVERIFY2(showWithKeyboard(*m_window), "the main window did not get the keyboard");
+}
+
+// Copy and Cut made again and again faster than the program takes them, as a held key repeats
+// them or as keys reach a busy program, leave a value on the clipboard for other programs: the
+// one the message says was copied last.
+void WaylandClipboardTest::copiesFasterThanTheProgramTakesThemLeaveAValueOnTheClipboard_data()
+{
+    QTest::addColumn<QString>("hex"); // txtHex before the keys
+    QTest::addColumn<QString>("typed"); // made while the program is busy; none: Ctrl+C held
+    QTest::addColumn<int>("commands"); // the Copy, Cut and Paste they make, at least
+    QTest::addColumn<QString>("after"); // txtHex once they are done
+    QTest::addColumn<QStringList>("messages"); // what the message line may then say
+    QTest::addColumn<QString>("placed"); // what other programs read, unless it says not copied
+
+    const QString copied = messageText(MessageText::copied);
+    const QString notCopied = messageText(MessageText::notCopied);
+    const auto tenTimes = [](const QString &keys) {
+        return QStringList(10, keys).join(QLatin1Char(' '));
+    };
+    // Each row has a value of its own, so that what an earlier one left shows as no answer.
+    QTest::newRow("Ctrl+C ten times") << "0A0B0C" << tenTimes(QStringLiteral("ctrl+c")) << 10
+                                      << "0A0B0C" << QStringList {copied} << "0A0B0C";
+    // The Paste writes the value back into the empty field, which clears the message line.
+    QTest::newRow("Ctrl+X and Ctrl+V ten times")
+        << "1A1B1C" << tenTimes(QStringLiteral("ctrl+x ctrl+v")) << 20 << "1A1B1C"
+        << QStringList {QString()} << "1A1B1C";
+    // Red 42 becomes 4. A second Copy with no input event come since the first cannot be made
+    // (Weston and mutter would refuse it): the value copied first stays. Keys that reach the
+    // program in two goes make both.
+    QTest::newRow("Copy, a new value, Copy")
+        << "2A2B2C" << QStringLiteral("ctrl+c BackSpace ctrl+c") << 2 << "042B2C"
+        << QStringList {notCopied, copied} << "042B2C";
+    QTest::newRow("Ctrl+C held") << "3A3B3C" << QString() << 4 << "3A3B3C" << QStringList {copied}
+                                 << "3A3B3C";
+}
+
+void WaylandClipboardTest::copiesFasterThanTheProgramTakesThemLeaveAValueOnTheClipboard()
+{
+    QFETCH(QString, hex);
+    QFETCH(QString, typed);
+    QFETCH(int, commands);
+    QFETCH(QString, after);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, placed);
+    if (QStandardPaths::findExecutable(QStringLiteral("wl-paste")).isEmpty())
+        QSKIP("wl-paste (wl-clipboard) is not installed");
+
+    showMainWindow();
+    QLineEdit *txtHex = field("txtHex");
+    txtHex->setText(hex);
+    int made = 0;
+    for (const char *command : {"mCopy", "mCut", "mPaste"})
+        connect(m_window->findChild<QAction *>(command), &QAction::triggered, this,
+                [&made] { ++made; });
+    if (typed.isEmpty()) {
+        // Wayland's key repeat is the client's own: each repeat is a Copy of its own.
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+c")}));
+        const bool repeated = QTest::qWaitFor([&] { return made >= commands; }, 5000);
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+c")}));
+        if (!repeated && compositor() == QLatin1String("kwin"))
+            QSKIP("KWin nested in an X server here repeats no held key");
+        QVERIFY2(repeated, "the held Ctrl+C did not repeat");
+    } else {
+        // Keys that make no command come last, so that those that reach the program late make
+        // none either.
+        QVERIFY(xdotoolWhileBusy(
+            QStringList {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20")}
+            + typed.split(QLatin1Char(' ')) + QStringList(5, "shift")));
+        QTRY_VERIFY_WITH_TIMEOUT(made >= commands, 5000);
+        QCOMPARE(made, commands);
+    }
+    QTRY_VERIFY(!m_window->controller().pasteWaiting());
+    QCOMPARE(txtHex->text(), after);
+    const QString message = m_window->findChild<QLabel *>("MsgBox")->text();
+    QVERIFY2(messages.contains(message), qPrintable(QLatin1Char('[') + message + QLatin1Char(']')));
+    QCOMPARE(readByAnotherProgram(), message == messageText(MessageText::notCopied) ? hex : placed);
 }
 
 void WaylandClipboardTest::pasteFromAnotherProgram_data()

@@ -40,6 +40,14 @@ bool xdotool(const QStringList &arguments)
     return succeeded(process);
 }
 
+bool xdotoolWhileBusy(const QStringList &arguments)
+{
+    QProcess process;
+    startXdotool(process, arguments);
+    (void)process.waitForFinished(10000);
+    return succeeded(process);
+}
+
 bool keys(const QString &keys)
 {
     return xdotool(

@@ -18,6 +18,10 @@ QString compositor();
 // the compositor may wait on this client.
 bool xdotool(const QStringList &arguments);
 
+// The same while this program handles nothing, as a busy program would: what xdotool makes
+// waits in the program's queue and comes in one go once it has ended.
+bool xdotoolWhileBusy(const QStringList &arguments);
+
 // Keys one after another, e.g. "Left BackSpace".
 bool keys(const QString &keys);
 
