@@ -2,8 +2,9 @@
 # The program as a native Wayland client paints with the CPU and maps no GPU driver stack (Mesa's
 # EGL drivers, anything under dri/, libLLVM), unless whoever started it asked Qt for one: with a
 # setting of the user's, its windows bring in what a plain Qt window brings in with that setting.
-# It says nothing on the standard error, and its frames are drawn as before: KWin draws them,
-# mutter and Weston leave them to the program. Run under tests/support/on-wayland.sh:
+# It says nothing on the standard error, unless the user has rules of their own for Qt's logging,
+# and its frames are drawn as before: KWin draws them, mutter and Weston leave them to the
+# program. Run under tests/support/on-wayland.sh:
 #   gpudrivers_test.sh PROGRAM PLAIN_QT_WINDOW
 set -uo pipefail
 
@@ -101,3 +102,22 @@ $stack"
     esac
     echo "ok ($testCase)"
 done
+
+# Rules of the user's own for Qt's logging are Qt's to follow, even those in a file of theirs,
+# which rules a program sets would outrank: the text input's warnings that Qt prints for the rule
+# in the environment (which outranks a program's) it prints for the same rule in the file.
+testCase="Qt's logging asked for in the user's qtlogging.ini"
+rule=qt.qpa.wayland.textinput.warning=true
+run "$work/environment.log" QT_LOGGING_RULES=$rule
+stop
+mkdir -p "$work/config/QtProject"
+printf '[Rules]\n%s\n' "$rule" >"$work/config/QtProject/qtlogging.ini"
+run "$work/file.log" XDG_CONFIG_HOME="$work/config"
+stop
+warned() { # LOG
+    ownOutput "$1" | grep -q '^qt\.qpa\.wayland\.textinput'
+}
+if warned "$work/environment.log" && ! warned "$work/file.log"; then
+    fail "the text input's warning was hidden from a user whose qtlogging.ini asks for it"
+fi
+echo "ok ($testCase)"
