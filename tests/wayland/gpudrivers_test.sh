@@ -26,9 +26,10 @@ gpuStack() { # PID
     grep -E 'libEGL_mesa|libgbm|libLLVM|/dri/' "/proc/$1/maps" | awk '{ print $6 }' | sort -u
 }
 
-# What the program printed itself, without the protocol log's timestamped lines.
+# What the program printed itself, without the protocol log's timestamped lines: "[ 1234.567]",
+# or "[12:34:56.789012]" as libwayland 1.26 (Debian testing) writes them.
 ownOutput() { # LOG
-    grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$1"
+    grep -vE '^\[ *[0-9:]+\.[0-9]+\] ' "$1"
 }
 
 # Starts the program with the protocol log on and waits for its main window (after the splash).
