@@ -8,6 +8,7 @@
 #include "heappolicy.h"
 #include "pavonneversion.h"
 #include "platformrefusal.h"
+#include "qtlogging.h"
 #include "qttranslations.h"
 #include "waylandbuffers.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
 {
     returnLargeBuffersToTheSystem();
     keepWaylandWindowsInSharedMemory();
+    quietQtTextInputWarnings();
     int status = 0;
     int endingSignal = 0;
     {

@@ -22,6 +22,7 @@
 
 #include "qtconversions.h"
 #include "qtplatform.h"
+#include "qtwaylandconnection.h"
 #include "x11selectionreader.h"
 #include "xcbsupport.h"
 
@@ -189,7 +190,7 @@ constexpr qint64 qtWaylandReadWaitMs = 1000;
 // owner that sends nothing within its wait with nothing; so only one form is asked for, and an
 // empty text that took that whole wait is no answer, while one that came at once is an empty text.
 // Qt 6.4.2 reads an offer's form once and hands back a read that failed as an empty text at once
-// from then on, so an offer that did not answer stays unanswered (pavonne_wayland_windows_*,
+// from then on, so an offer that did not answer stays unanswered (pavonne_wayland_clipboard_*,
 // pasteFromAnotherProgram, "later Pastes": try without on a newer Qt).
 ClipboardReading readQtOffer(const QClipboard &clipboard, const std::size_t bytes,
                              QPointer<const QMimeData> &silentOffer)
@@ -373,6 +374,8 @@ QtClipboard::~QtClipboard() = default;
 bool QtClipboard::setText(const std::string_view text, const std::chrono::milliseconds bound,
                           ClaimLost lost)
 {
+    if (onWayland())
+        return placeOnWayland(qString(text));
     // Setting a text replaces every format at once; clearing first would leave the clipboard
     // without an owner for a moment, which a bridge to another display system takes.
     QGuiApplication::clipboard()->setText(qString(text));
@@ -387,6 +390,34 @@ bool QtClipboard::setText(const std::string_view text, const std::chrono::millis
     const X11Claim claim = x11ClaimAnswer(*asked);
     m_x11ClaimWatch->confirm(claim, bound, std::move(lost));
     return claim.ours;
+}
+
+// Qt names in a claim of the Wayland clipboard the serial of the latest input event it was given,
+// not that of the key that asked for the claim, and destroys the claim that held the clipboard as
+// it makes the next. Two claims with no input event between them (a held key's repeats, or keys
+// that came while the program was busy) carry the same serial: Weston and mutter ignore the second
+// without a word, Qt then destroys the first, and other programs find the clipboard empty
+// (Weston's own keeper offers what it had read of it, often nothing) while Qt holds it to be this
+// program's. Seen with Qt 6.4.2 and 6.8.2 under Weston 10 and 14 and mutter 43 and 48; KWin 5.27
+// and 6.3 take the later claim. Shown by
+// copiesFasterThanTheProgramTakesThemLeaveAValueOnTheClipboard (tests/wayland).
+bool QtClipboard::placeOnWayland(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    // Already this program's with this text: a claim made again could only lose it.
+    if (clipboard->ownsClipboard() && clipboard->text() == text)
+        return true;
+    // A claim now would name no newer serial than the last one did, and be refused; the
+    // clipboard keeps what it holds.
+    const std::optional<std::uint32_t> mark = qtWaylandInputMark();
+    if (mark && mark == m_waylandClaimMark)
+        return false;
+    // Setting a text replaces every format at once, with no empty clipboard between.
+    clipboard->setText(text);
+    if (!clipboard->ownsClipboard())
+        return false;
+    m_waylandClaimMark = mark;
+    return true;
 }
 
 void QtClipboard::readText(const std::size_t characters, const std::chrono::milliseconds bound,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QMimeData>
 #include <QPointer>
@@ -24,9 +26,13 @@ public:
     void readText(std::size_t characters, std::chrono::milliseconds bound, ReadDone done) override;
 
 private:
+    bool placeOnWayland(const QString &text);
+
     std::unique_ptr<X11ClipboardAtoms> m_x11Atoms;
     std::unique_ptr<X11SelectionReader> m_x11Reader;
     std::unique_ptr<X11ClaimWatch> m_x11ClaimWatch;
     // On Wayland, the offer whose owner gave no answer to a Paste; gone with the offer.
     QPointer<const QMimeData> m_silentOffer;
+    // On Wayland, the mark of the latest input event at the last claim that held.
+    std::optional<std::uint32_t> m_waylandClaimMark;
 };

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 void keepWaylandWindowsInSharedMemory()
 {
     if (qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION")
@@ -11,3 +12,4 @@ void keepWaylandWindowsInSharedMemory()
         return;
     qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
 }
+#endif

@@ -6,20 +6,13 @@
 #include <algorithm>
 #include <memory>
 
-#include <signal.h>
-
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -34,48 +27,10 @@
 
 #include "frmcolors.h"
 #include "waylandbuffers.h"
+#include "waylandinput.h"
 #include "windowframe.h"
 
 namespace {
-
-QString compositor()
-{
-    return qEnvironmentVariable("PAVONNE_COMPOSITOR");
-}
-
-// Runs xdotool on the X server the compositor is nested in.
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("PAVONNE_INPUT_DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("xdotool"), arguments);
-    // The event loop goes on meanwhile: the compositor may wait on this client.
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
-        return false;
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// Keys one after another, e.g. "Left BackSpace".
-bool keys(const QString &keys)
-{
-    return xdotool(
-        QStringList {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")}
-        + keys.split(QLatin1Char(' ')));
-}
-
-bool typeText(const QString &text)
-{
-    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-}
-
-bool click(const QPoint &point)
-{
-    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
-                    QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
-}
 
 // The X server's whole screen, as the compositor last drew it there.
 QImage screen()
@@ -137,39 +92,6 @@ int differentPixels(const QImage &a, const QImage &b)
 // window only now and then (seen in two runs of three).
 const char westonAlt[] = "Weston's x11 backend passes on Alt+letter only now and then here";
 
-// Another program holding the clipboard for as long as it runs: wl-copy with the text on its
-// command line (what it reads from its input it keeps in a folder of its own in /tmp, which a
-// killed wl-copy leaves behind). Stopped, it never answers; it is ended, stopped or not, at the
-// end.
-class ClipboardOwner {
-public:
-    explicit ClipboardOwner(const QByteArray &text)
-    {
-        m_process.start(
-            QStringLiteral("wl-copy"),
-            {QStringLiteral("--foreground"), QStringLiteral("--"), QString::fromUtf8(text)});
-    }
-    ~ClipboardOwner()
-    {
-        signal(SIGCONT);
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    ClipboardOwner(const ClipboardOwner &) = delete;
-    ClipboardOwner &operator=(const ClipboardOwner &) = delete;
-
-    bool started() { return m_process.waitForStarted(); }
-    qint64 processId() const { return m_process.processId(); }
-    bool signal(const int number) const
-    {
-        return m_process.processId() > 0
-            && ::kill(static_cast<pid_t>(m_process.processId()), number) == 0;
-    }
-
-private:
-    QProcess m_process;
-};
-
 } // namespace
 
 class WaylandWindowTest : public QObject {
@@ -189,10 +111,6 @@ private slots:
     void menusOpenAndCloseByKeyboard();
     void maximiseAndFullScreenLeaveTheWindowAsItIs();
     void splashClosedEarlyHandsOverAtOnce();
-    void pasteFromAnotherProgram_data();
-    void pasteFromAnotherProgram();
-    void keysMadeWhilePasteWaitsComeAfterIt_data();
-    void keysMadeWhilePasteWaitsComeAfterIt();
     void aboutComesForwardOnAClickOnTheMainWindow_data();
     void aboutComesForwardOnAClickOnTheMainWindow();
     // Last: it ends the application's event loop.
@@ -234,10 +152,7 @@ void WaylandWindowTest::cleanup()
 
 void WaylandWindowTest::showMainWindow()
 {
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->isActiveWindow(), 10000);
-    QTRY_COMPARE(QApplication::focusWidget(), field("txtRed"));
+    QVERIFY2(showWithKeyboard(*m_window), "the main window did not get the keyboard");
 }
 
 QDialog *WaylandWindowTest::showAboutByKeyboard()
@@ -541,144 +456,6 @@ void WaylandWindowTest::maximiseAndFullScreenLeaveTheWindowAsItIs()
                      qPrintable(shortcut + " left the window maximised or full screen"));
         QCOMPARE(m_window->size(), size);
     }
-}
-
-void WaylandWindowTest::pasteFromAnotherProgram_data()
-{
-    QTest::addColumn<QByteArray>("copied");
-    QTest::addColumn<bool>("stuck"); // the other program stops before it writes a byte
-    QTest::addColumn<int>("pastes"); // one after another, each once the last was answered
-    QTest::addColumn<QString>("hex");
-    QTest::addColumn<QString>("red");
-    QTest::addColumn<QString>("message");
-
-    const QString noAnswer = QStringLiteral("   Clipboard did not answer; nothing was pasted.");
-    // The field held 0A0B0C before each Paste.
-    QTest::newRow("a text, cut to six characters")
-        << QByteArray("FF0000 and more") << false << 1 << "FF0000"
-        << "255" << QString();
-    QTest::newRow("an empty text pastes as empty") << QByteArray() << false << 1 << ""
-                                                   << "0" << QString();
-    QTest::newRow("an owner that never writes changes nothing")
-        << QByteArray("00FF00") << true << 1 << "0A0B0C"
-        << "10" << noAnswer;
-    // Qt reads an offer once: a later Paste of the same offer is no answer again, not empty.
-    QTest::newRow("later Pastes from an owner that never writes change nothing")
-        << QByteArray("00FF00") << true << 3 << "0A0B0C"
-        << "10" << noAnswer;
-}
-
-void WaylandWindowTest::pasteFromAnotherProgram()
-{
-    QFETCH(QByteArray, copied);
-    QFETCH(bool, stuck);
-    QFETCH(int, pastes);
-    QFETCH(QString, hex);
-    QFETCH(QString, red);
-    QFETCH(QString, message);
-    if (QStandardPaths::findExecutable(QStringLiteral("wl-copy")).isEmpty())
-        QSKIP("wl-copy (wl-clipboard) is not installed");
-
-    showMainWindow();
-    QLineEdit *txtHex = field("txtHex");
-    txtHex->setText(QStringLiteral("0A0B0"));
-
-    // The other program holds the clipboard for as long as it runs.
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    int offers = 0;
-    const QMetaObject::Connection counted =
-        connect(clipboard, &QClipboard::dataChanged, this, [&offers] { ++offers; });
-    ClipboardOwner owner(copied);
-    QVERIFY(owner.started());
-    // wl-copy takes the keyboard for a moment; the offer comes when the window has it back.
-    QTRY_VERIFY_WITH_TIMEOUT(offers > 0 && m_window->isActiveWindow() && clipboard->mimeData()
-                                 && clipboard->mimeData()->formats().contains("text/plain"),
-                             10000);
-    disconnect(counted);
-    if (stuck)
-        QVERIFY(owner.signal(SIGSTOP));
-
-    // The user finishes the value in the field, then selects its last two characters but one.
-    txtHex->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), txtHex);
-    QVERIFY(keys(QStringLiteral("End shift+c Left shift+Left shift+Left")));
-    QTRY_COMPARE(txtHex->selectedText(), QStringLiteral("B0"));
-    const auto *msgBox = m_window->findChild<QLabel *>("MsgBox");
-    int triggered = 0;
-    connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
-            [&triggered] { ++triggered; });
-    for (int paste = 1; paste <= pastes; ++paste) {
-        QVERIFY(keys(QStringLiteral("ctrl+v")));
-        QTRY_VERIFY_WITH_TIMEOUT(triggered == paste && !m_window->controller().pasteWaiting(),
-                                 5000);
-        QCOMPARE(txtHex->text(), hex);
-        QCOMPARE(msgBox->text(), message);
-        QCOMPARE(field("txtRed")->text(), red);
-        if (stuck) {
-            // Nothing of the field changed: its caret, selection and undo are the user's.
-            QCOMPARE(txtHex->cursorPosition(), 3);
-            QCOMPARE(txtHex->selectedText(), QStringLiteral("B0"));
-            QVERIFY(txtHex->isUndoAvailable());
-        }
-    }
-}
-
-// Against a slow owner, stopped until 300 ms after the keys start: what the user types right after
-// Ctrl+V comes after the paste. Qt reads the offer on this thread, so the keys wait in its queue.
-void WaylandWindowTest::keysMadeWhilePasteWaitsComeAfterIt_data()
-{
-    QTest::addColumn<QString>("after"); // xdotool's key, 80 ms after Ctrl+V
-    QTest::addColumn<QString>("hex");
-    QTest::addColumn<QString>("focus");
-
-    // The digit types over the pasted text, which the paste selected.
-    QTest::newRow("a digit") << QStringLiteral("5") << QStringLiteral("5")
-                             << QStringLiteral("txtHex");
-    QTest::newRow("Tab") << QStringLiteral("Tab") << QStringLiteral("12AB34")
-                         << QStringLiteral("txtRed");
-}
-
-void WaylandWindowTest::keysMadeWhilePasteWaitsComeAfterIt()
-{
-    QFETCH(QString, after);
-    QFETCH(QString, hex);
-    QFETCH(QString, focus);
-    if (QStandardPaths::findExecutable(QStringLiteral("wl-copy")).isEmpty())
-        QSKIP("wl-copy (wl-clipboard) is not installed");
-
-    showMainWindow();
-    QLineEdit *txtHex = field("txtHex");
-    txtHex->setText(QStringLiteral("0A0B0C"));
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    int offers = 0;
-    const QMetaObject::Connection counted =
-        connect(clipboard, &QClipboard::dataChanged, this, [&offers] { ++offers; });
-    ClipboardOwner owner("12AB34");
-    QVERIFY(owner.started());
-    QTRY_VERIFY_WITH_TIMEOUT(offers > 0 && m_window->isActiveWindow() && clipboard->mimeData()
-                                 && clipboard->mimeData()->formats().contains("text/plain"),
-                             10000);
-    disconnect(counted);
-    QTRY_COMPARE(QApplication::focusWidget(), field("txtRed"));
-    QVERIFY(owner.signal(SIGSTOP));
-    int pastes = 0;
-    connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
-            [&pastes] { ++pastes; });
-
-    // Another process wakes the owner: this one is inside Qt's read meanwhile.
-    QProcess waker;
-    waker.start(
-        QStringLiteral("sh"),
-        {QStringLiteral("-c"), QStringLiteral("sleep 0.3; kill -CONT %1").arg(owner.processId())});
-    QVERIFY(waker.waitForStarted());
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("sleep"),
-                     QStringLiteral("0.08"), QStringLiteral("key"), after}));
-    QTRY_VERIFY_WITH_TIMEOUT(pastes == 1 && !m_window->controller().pasteWaiting(), 5000);
-    // The key made after Ctrl+V has come once a key made after it has.
-    QVERIFY(keys(QStringLiteral("shift")));
-    QTRY_COMPARE(txtHex->text(), hex);
-    QTRY_COMPARE(QApplication::focusWidget(), field(qPrintable(focus)));
-    QVERIFY(QTest::qWaitFor([&waker] { return waker.state() == QProcess::NotRunning; }, 5000));
 }
 
 void WaylandWindowTest::aboutComesForwardOnAClickOnTheMainWindow_data()
