@@ -591,19 +591,26 @@ void WaylandWindowTest::menusOpenAndCloseByKeyboard()
 
 void WaylandWindowTest::maximiseAndFullScreenLeaveTheWindowAsItIs()
 {
-    // Each compositor's own shortcut. Weston's maximise (Super+Shift+M) is left out: Weston
-    // maximises a window of a fixed size all the same, and Qt 6.4 answers with the window's own
-    // size, which Weston takes for a protocol error and ends the connection.
+    // Each compositor's own shortcuts. Weston maximises and full-screens a window of a fixed size
+    // all the same. Its maximise (Super+Shift+M) is left out before Qt 6.8: Qt 6.4 answers it
+    // with the window's own size, which Weston takes for a protocol error and ends the
+    // connection.
     QStringList shortcuts;
-    if (compositor() == QLatin1String("mutter"))
+    if (compositor() == QLatin1String("mutter")) {
         shortcuts = {QStringLiteral("super+Up")};
-    else if (compositor() == QLatin1String("kwin"))
+    } else if (compositor() == QLatin1String("kwin")) {
         shortcuts = {QStringLiteral("super+Page_Up")};
-    else
+    } else {
         shortcuts = {QStringLiteral("super+shift+f")};
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        shortcuts << QStringLiteral("super+shift+m");
+#endif
+    }
 
     showMainWindow();
     const QSize size = m_window->size();
+    const std::optional<QPoint> origin = shownOrigin(m_window.get());
+    QVERIFY2(origin, "the main window is not on the screen");
     QLineEdit *txtRed = field("txtRed");
     for (const QString &shortcut : shortcuts) {
         QVERIFY(keys(shortcut));
@@ -612,7 +619,10 @@ void WaylandWindowTest::maximiseAndFullScreenLeaveTheWindowAsItIs()
         QTRY_VERIFY(txtRed->text().endsWith(QLatin1Char('1')));
         QTRY_VERIFY2(!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)),
                      qPrintable(shortcut + " left the window maximised or full screen"));
-        QCOMPARE(m_window->size(), size);
+        QTRY_COMPARE(m_window->size(), size);
+        // And the compositor shows it so: where it was, not set on a screen of its own.
+        QTRY_COMPARE_WITH_TIMEOUT(shownOrigin(m_window.get()).value_or(QPoint(-1, -1)), *origin,
+                                  10000);
     }
 }
 
