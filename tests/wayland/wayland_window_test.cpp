@@ -80,6 +80,20 @@ bool click(const QPoint &point)
                     QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// Turns the X server's own repeat of a held key on or off, for every key.
+bool setServerKeyRepeat(const bool on)
+{
+    const XcbConnection connection(
+        xcb_connect(qgetenv("PAVONNE_INPUT_DISPLAY").constData(), nullptr));
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    const uint32_t mode = on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF;
+    const XcbReply<xcb_generic_error_t> refused(xcb_request_check(
+        connection.get(),
+        xcb_change_keyboard_control_checked(connection.get(), XCB_KB_AUTO_REPEAT_MODE, &mode)));
+    return !refused;
+}
+
 // The X server's whole screen, as the compositor last drew it there.
 QImage screen()
 {
@@ -516,6 +530,12 @@ void WaylandWindowTest::editingInTheMiddleOfAField()
 
 void WaylandWindowTest::heldSpaceBarKeepsTheValueWhollySelected()
 {
+    // A held key of a Wayland session is pressed once, and the client repeats it itself; the X
+    // server the compositor is nested in must not repeat it as well, which KWin would pass on as
+    // presses and releases of their own. xdotool holds the key down over a connection of its
+    // own, so the server must have taken the change before it starts.
+    QVERIFY2(setServerKeyRepeat(false), "the X server refused to turn its key repeat off");
+    const auto repeatOn = qScopeGuard([] { setServerKeyRepeat(true); });
     showMainWindow();
     QLineEdit *txtGreen = field("txtGreen");
     QVERIFY(keys(QStringLiteral("Tab")));
@@ -523,25 +543,29 @@ void WaylandWindowTest::heldSpaceBarKeepsTheValueWhollySelected()
     QVERIFY(typeText(QStringLiteral("40")));
     QTRY_COMPARE(txtGreen->text(), QStringLiteral("40"));
 
-    // Wayland's key repeat is the client's own: count the repeated presses Qt makes.
-    int repeats = 0;
-    struct RepeatCounter : QObject {
-        int &count;
-        explicit RepeatCounter(int &count) : count(count) { }
+    // The presses Qt repeats, and those that came as presses of their own.
+    struct SpaceCounter : QObject {
+        int repeats = 0;
+        int presses = 0;
         bool eventFilter(QObject *, QEvent *event) override
         {
             if (event->type() == QEvent::KeyPress
-                && static_cast<QKeyEvent *>(event)->isAutoRepeat())
-                ++count;
+                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space)
+                ++(static_cast<QKeyEvent *>(event)->isAutoRepeat() ? repeats : presses);
             return false;
         }
-    } counter(repeats);
+    } counter;
     txtGreen->installEventFilter(&counter);
     QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
-    const bool repeated = QTest::qWaitFor([&] { return repeats >= 3; }, 5000);
+    const bool repeated =
+        QTest::qWaitFor([&] { return counter.repeats >= 3 || counter.presses >= 3; }, 5000);
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
-    if (!repeated && compositor() == QLatin1String("kwin"))
-        QSKIP("KWin nested in an X server here repeats no held key");
+    if (counter.presses >= 3)
+        QSKIP(qPrintable(QStringLiteral("the compositor (%1) passed the held space bar on as %2 "
+                                        "presses of their own, with releases between, not as one "
+                                        "held key")
+                             .arg(compositor())
+                             .arg(counter.presses)));
     QVERIFY2(repeated, "the held space bar did not repeat");
     QTRY_COMPARE(txtGreen->selectedText(), QStringLiteral("40"));
     QCOMPARE(txtGreen->text(), QStringLiteral("40"));
