@@ -266,9 +266,26 @@ FixedSizeGuard::FixedSizeGuard(QWidget &window) : QObject(&window), m_window(win
 
 bool FixedSizeGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_window && event->type() == QEvent::WindowStateChange
-        && (m_window.windowState() & sizeChangingStates))
+    if (watched != &m_window || event->type() != QEvent::WindowStateChange
+        || !(m_window.windowState() & sizeChangingStates))
+        return QObject::eventFilter(watched, event);
+    if (!onWayland()) {
         restoreNormalState();
+        return QObject::eventFilter(watched, event);
+    }
+    // On Wayland Qt has answered the compositor's configure already. Weston takes the state from
+    // the window's next frame, and drops a request to leave it that comes before (Weston 10 and
+    // 14, which then keep the window full screen): the request waits for a frame drawn once Qt
+    // has applied the configure's size, which a maximised window must keep for that frame.
+    if (!m_restoring) {
+        m_restoring = true;
+        const auto leaveAfterAFrame = [this] {
+            m_restoring = false;
+            m_window.repaint();
+            restoreNormalState();
+        };
+        QMetaObject::invokeMethod(this, leaveAfterAFrame, Qt::QueuedConnection);
+    }
     return QObject::eventFilter(watched, event);
 }
 

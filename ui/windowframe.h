@@ -35,8 +35,9 @@ private:
 };
 
 // A window of a fixed size cannot be maximised or made full screen: a request that reaches it
-// anyway (a compositor's shortcut, a window menu, a tiling drag) is undone at once, so that the
-// window keeps its size and no compositor waits for a size the window will never take.
+// anyway (a compositor's shortcut, a window menu, a tiling drag) is undone at once, on Wayland
+// once the window has shown a frame in the state, so that the window keeps its size and place and
+// no compositor waits for a size the window will never take.
 class FixedSizeGuard : public QObject {
     Q_OBJECT
 
@@ -50,4 +51,5 @@ private:
     void restoreNormalState() const;
 
     QWidget &m_window;
+    bool m_restoring = false;
 };

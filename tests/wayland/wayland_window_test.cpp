@@ -1,10 +1,13 @@
 // The windows natively on Wayland under a real compositor, driven by real keys and clicks: the
 // X server the compositor is nested in passes xdotool's input on to the focused Wayland window.
-// A Wayland client cannot learn where its windows are on the screen, so the tests find the main
-// window in a picture of that X server by the colour they give its swatch.
+// A Wayland client cannot learn where its windows are on the screen, so the tests find each
+// window in a picture of that X server by what the window draws, wherever the compositor put it.
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +34,20 @@
 #include "windowframe.h"
 
 namespace {
+
+// Turns the X server's own repeat of a held key on or off, for every key.
+bool setServerKeyRepeat(const bool on)
+{
+    const XcbConnection connection(
+        xcb_connect(qgetenv("PAVONNE_INPUT_DISPLAY").constData(), nullptr));
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    const uint32_t mode = on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF;
+    const XcbReply<xcb_generic_error_t> refused(xcb_request_check(
+        connection.get(),
+        xcb_change_keyboard_control_checked(connection.get(), XCB_KB_AUTO_REPEAT_MODE, &mode)));
+    return !refused;
+}
 
 // The X server's whole screen, as the compositor last drew it there.
 QImage screen()
@@ -72,20 +89,60 @@ QRect areaOf(const QImage &image, const QRgb colour, const int width)
     return area;
 }
 
+// Whether two pixels differ by no more than a rounding would.
+bool samePixel(const QRgb p, const QRgb q)
+{
+    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                     std::abs(qBlue(p) - qBlue(q))})
+        <= 8;
+}
+
 // How many pixels of two pictures of the same size differ by more than a rounding would.
 int differentPixels(const QImage &a, const QImage &b)
 {
     int different = 0;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q))})
-                > 8)
+        for (int x = 0; x < a.width(); ++x)
+            if (!samePixel(a.pixel(x, y), b.pixel(x, y)))
                 ++different;
-        }
     return different;
+}
+
+// Where the screen shows a picture of a window: the place most of the picture's varied runs of
+// pixels are found at, so that a window partly covered by another is found as well (a flat run,
+// or one the window draws twice, is found in other places too). None where fewer than three runs
+// agree.
+std::optional<QPoint> placeOf(const QImage &screen, const QImage &drawn)
+{
+    constexpr int runLength = 24;
+    std::map<std::pair<int, int>, int> votes;
+    for (int row = 1; row < 10; ++row) {
+        const int y = drawn.height() * row / 10;
+        const auto *from = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+        for (int column = 0; column < 6; ++column) {
+            const int x = (drawn.width() - runLength) * column / 5;
+            int changes = 0;
+            for (int i = 1; i < runLength; ++i)
+                changes += samePixel(from[x + i], from[x + i - 1]) ? 0 : 1;
+            if (changes < 4)
+                continue;
+            for (int screenY = 0; screenY < screen.height(); ++screenY) {
+                const auto *line = reinterpret_cast<const QRgb *>(screen.constScanLine(screenY));
+                for (int screenX = 0; screenX + runLength <= screen.width(); ++screenX) {
+                    int same = 0;
+                    while (same < runLength && samePixel(line[screenX + same], from[x + same]))
+                        ++same;
+                    if (same == runLength)
+                        ++votes[{screenX - x, screenY - y}];
+                }
+            }
+        }
+    }
+    const auto fewerVotes = [](const auto &a, const auto &b) { return a.second < b.second; };
+    const auto best = std::max_element(votes.begin(), votes.end(), fewerVotes);
+    if (best == votes.end() || best->second < 3)
+        return std::nullopt;
+    return QPoint(best->first.first, best->first.second);
 }
 
 // The menus' access keys are left out under Weston: there the Alt of Alt+letter reaches the
@@ -122,8 +179,12 @@ private:
     QLineEdit *field(const char *name) const { return m_window->findChild<QLineEdit *>(name); }
     QDialog *about() const { return m_window->findChild<QDialog *>("frmAbout"); }
     QDialog *showAboutByKeyboard();
-    // Where the main window's client area is on the screen, found by its swatch's colour.
-    QPoint clientOrigin();
+    // Where a window's client area is on the screen (in its pixels), found by what it draws;
+    // none where it is not shown.
+    static std::optional<QPoint> shownOrigin(QWidget *window);
+    // Where on the screen a click reaches the first of the widgets that another window, found
+    // there too, leaves partly clear: the middle of its largest clear part.
+    static std::optional<QPoint> clearPointOf(const QList<QWidget *> &widgets, QWidget *other);
 
     std::unique_ptr<FrmColors> m_window;
 };
@@ -174,23 +235,49 @@ QDialog *WaylandWindowTest::showAboutByKeyboard()
     return window;
 }
 
-QPoint WaylandWindowTest::clientOrigin()
+std::optional<QPoint> WaylandWindowTest::shownOrigin(QWidget *window)
 {
-    // A colour no frame or background here has.
-    field("txtHex")->setText(QStringLiteral("E3175D"));
-    const QWidget *swatch = m_window->findChild<QWidget *>("shapeCircle");
-    const QRect inner = swatch->rect().adjusted(12, 12, -12, -12);
-    QRect found;
+    // What the compositor shows may be a frame behind what the window draws now.
+    std::optional<QPoint> found;
     (void)QTest::qWaitFor(
         [&] {
-            found = areaOf(screen(), qRgb(0xE3, 0x17, 0x5D), inner.width());
-            return found.width() >= inner.width() && found.height() >= inner.height();
+            const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            found = placeOf(screen(), drawn);
+            return found.has_value();
         },
         5000);
-    if (found.isEmpty())
-        return {};
-    // The swatch's fill is inset by its rounded border; its middle is where it is drawn.
-    return found.center() - swatch->mapTo(m_window.get(), swatch->rect().center());
+    return found;
+}
+
+std::optional<QPoint> WaylandWindowTest::clearPointOf(const QList<QWidget *> &widgets,
+                                                      QWidget *other)
+{
+    const std::optional<QPoint> otherOrigin = shownOrigin(other);
+    if (!otherOrigin)
+        return std::nullopt;
+    const auto onScreen = [](QWidget *widget, const QPoint &origin) {
+        const qreal scale = widget->devicePixelRatioF();
+        return QRect(origin
+                         + (QPointF(widget->mapTo(widget->window(), QPoint())) * scale).toPoint(),
+                     (QSizeF(widget->size()) * scale).toSize());
+    };
+    QRect covered = onScreen(other, *otherOrigin);
+    // The frame a compositor draws (KWin's) lies round it, its title bar above.
+    if (!drawsOwnFrames())
+        covered.adjust(-16, -48, 16, 16);
+    const auto smallerArea = [](const QRect &a, const QRect &b) {
+        return a.width() * a.height() < b.width() * b.height();
+    };
+    for (QWidget *widget : widgets) {
+        const std::optional<QPoint> origin = shownOrigin(widget->window());
+        if (!origin)
+            return std::nullopt;
+        const QRegion clear = QRegion(onScreen(widget, *origin)).subtracted(covered);
+        const auto largest = std::max_element(clear.begin(), clear.end(), smallerArea);
+        if (largest != clear.end())
+            return largest->center();
+    }
+    return std::nullopt;
 }
 
 void WaylandWindowTest::framesOfferOnlyWhatEachWindowAllows()
@@ -358,6 +445,12 @@ void WaylandWindowTest::editingInTheMiddleOfAField()
 
 void WaylandWindowTest::heldSpaceBarKeepsTheValueWhollySelected()
 {
+    // A held key of a Wayland session is pressed once, and the client repeats it itself; the X
+    // server the compositor is nested in must not repeat it as well, which KWin would pass on as
+    // presses and releases of their own. xdotool holds the key down over a connection of its
+    // own, so the server must have taken the change before it starts.
+    QVERIFY2(setServerKeyRepeat(false), "the X server refused to turn its key repeat off");
+    const auto repeatOn = qScopeGuard([] { setServerKeyRepeat(true); });
     showMainWindow();
     QLineEdit *txtGreen = field("txtGreen");
     QVERIFY(keys(QStringLiteral("Tab")));
@@ -365,25 +458,29 @@ void WaylandWindowTest::heldSpaceBarKeepsTheValueWhollySelected()
     QVERIFY(typeText(QStringLiteral("40")));
     QTRY_COMPARE(txtGreen->text(), QStringLiteral("40"));
 
-    // Wayland's key repeat is the client's own: count the repeated presses Qt makes.
-    int repeats = 0;
-    struct RepeatCounter : QObject {
-        int &count;
-        explicit RepeatCounter(int &count) : count(count) { }
+    // The presses Qt repeats, and those that came as presses of their own.
+    struct SpaceCounter : QObject {
+        int repeats = 0;
+        int presses = 0;
         bool eventFilter(QObject *, QEvent *event) override
         {
             if (event->type() == QEvent::KeyPress
-                && static_cast<QKeyEvent *>(event)->isAutoRepeat())
-                ++count;
+                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space)
+                ++(static_cast<QKeyEvent *>(event)->isAutoRepeat() ? repeats : presses);
             return false;
         }
-    } counter(repeats);
+    } counter;
     txtGreen->installEventFilter(&counter);
     QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
-    const bool repeated = QTest::qWaitFor([&] { return repeats >= 3; }, 5000);
+    const bool repeated =
+        QTest::qWaitFor([&] { return counter.repeats >= 3 || counter.presses >= 3; }, 5000);
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
-    if (!repeated && compositor() == QLatin1String("kwin"))
-        QSKIP("KWin nested in an X server here repeats no held key");
+    if (counter.presses >= 3)
+        QSKIP(qPrintable(QStringLiteral("the compositor (%1) passed the held space bar on as %2 "
+                                        "presses of their own, with releases between, not as one "
+                                        "held key")
+                             .arg(compositor())
+                             .arg(counter.presses)));
     QVERIFY2(repeated, "the held space bar did not repeat");
     QTRY_COMPARE(txtGreen->selectedText(), QStringLiteral("40"));
     QCOMPARE(txtGreen->text(), QStringLiteral("40"));
@@ -408,11 +505,42 @@ void WaylandWindowTest::menusOpenAndCloseByKeyboard()
     showMainWindow();
     if (compositor() == QLatin1String("weston"))
         QSKIP(westonAlt);
+    // Whether Escape came with Alt held after Alt's release had come: the compositor then sent
+    // the release with no new state of the modifiers (wl_keyboard.modifiers), and Qt goes on
+    // holding Alt. Nested mutter 48 does so now and then once a menu has taken the keyboard, to
+    // a GTK 3 menu as well.
+    struct AltWatch : QObject {
+        bool released = false;
+        bool escapeWithAlt = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (!watched->isWindowType()
+                || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+                return false;
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (event->type() == QEvent::KeyRelease && key->key() == Qt::Key_Alt)
+                released = true;
+            if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape && released
+                && key->modifiers().testFlag(Qt::AltModifier))
+                escapeWithAlt = true;
+            return false;
+        }
+    } altWatch;
+    qApp->installEventFilter(&altWatch);
+    const auto removeWatch = qScopeGuard([&altWatch] { qApp->removeEventFilter(&altWatch); });
     for (const QString &menu :
          {QStringLiteral("alt+f"), QStringLiteral("alt+e"), QStringLiteral("alt+h")}) {
+        altWatch.released = altWatch.escapeWithAlt = false;
         QVERIFY(keys(menu));
         QTRY_VERIFY2(QApplication::activePopupWidget(), qPrintable(menu + " opened no menu"));
         QVERIFY(keys(QStringLiteral("Escape Escape")));
+        if (!QTest::qWaitFor([] { return !QApplication::activePopupWidget(); })
+            && altWatch.escapeWithAlt)
+            QSKIP(qPrintable(QStringLiteral("the compositor (%1) sent the release of the Alt of %2 "
+                                            "with no wl_keyboard.modifiers after the menu took the "
+                                            "keyboard: Alt stayed held, and Escape came as "
+                                            "Alt+Escape")
+                                 .arg(compositor(), menu)));
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QTRY_VERIFY(m_window->isActiveWindow());
     }
@@ -433,19 +561,26 @@ void WaylandWindowTest::menusOpenAndCloseByKeyboard()
 
 void WaylandWindowTest::maximiseAndFullScreenLeaveTheWindowAsItIs()
 {
-    // Each compositor's own shortcut. Weston's maximise (Super+Shift+M) is left out: Weston
-    // maximises a window of a fixed size all the same, and Qt 6.4 answers with the window's own
-    // size, which Weston takes for a protocol error and ends the connection.
+    // Each compositor's own shortcuts. Weston maximises and full-screens a window of a fixed size
+    // all the same. Its maximise (Super+Shift+M) is left out before Qt 6.8: Qt 6.4 answers it
+    // with the window's own size, which Weston takes for a protocol error and ends the
+    // connection.
     QStringList shortcuts;
-    if (compositor() == QLatin1String("mutter"))
+    if (compositor() == QLatin1String("mutter")) {
         shortcuts = {QStringLiteral("super+Up")};
-    else if (compositor() == QLatin1String("kwin"))
+    } else if (compositor() == QLatin1String("kwin")) {
         shortcuts = {QStringLiteral("super+Page_Up")};
-    else
+    } else {
         shortcuts = {QStringLiteral("super+shift+f")};
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        shortcuts << QStringLiteral("super+shift+m");
+#endif
+    }
 
     showMainWindow();
     const QSize size = m_window->size();
+    const std::optional<QPoint> origin = shownOrigin(m_window.get());
+    QVERIFY2(origin, "the main window is not on the screen");
     QLineEdit *txtRed = field("txtRed");
     for (const QString &shortcut : shortcuts) {
         QVERIFY(keys(shortcut));
@@ -454,7 +589,10 @@ void WaylandWindowTest::maximiseAndFullScreenLeaveTheWindowAsItIs()
         QTRY_VERIFY(txtRed->text().endsWith(QLatin1Char('1')));
         QTRY_VERIFY2(!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)),
                      qPrintable(shortcut + " left the window maximised or full screen"));
-        QCOMPARE(m_window->size(), size);
+        QTRY_COMPARE(m_window->size(), size);
+        // And the compositor shows it so: where it was, not set on a screen of its own.
+        QTRY_COMPARE_WITH_TIMEOUT(shownOrigin(m_window.get()).value_or(QPoint(-1, -1)), *origin,
+                                  10000);
     }
 }
 
@@ -477,12 +615,7 @@ void WaylandWindowTest::aboutComesForwardOnAClickOnTheMainWindow()
     constexpr int maxFailures = 10;
 
     showMainWindow();
-    // Found before About is up, which may cover part of the swatch; the red field, at the
-    // window's left edge, stays clear of it.
-    const QPoint origin = clientOrigin();
-    QVERIFY2(!origin.isNull(), "the main window is not on the screen");
     QLineEdit *txtRed = field("txtRed");
-    const QPoint onMainWindow = origin + txtRed->mapTo(m_window.get(), QPoint(4, 4));
     QPointer<QDialog> window;
     if (compositor() == QLatin1String("weston")) {
         m_window->findChild<QAction *>("mAbout")->trigger();
@@ -493,6 +626,11 @@ void WaylandWindowTest::aboutComesForwardOnAClickOnTheMainWindow()
         window = showAboutByKeyboard();
     }
     QVERIFY(window);
+    // The red field where About leaves it clear, or else the rest of the main window: the
+    // compositor may put About over any part of it (mutter 48 centres it there).
+    const std::optional<QPoint> onMainWindow =
+        clearPointOf({txtRed, m_window->centralWidget()}, window);
+    QVERIFY2(onMainWindow, "the main window and About are not both on the screen");
 
     const QString red = txtRed->text();
 
@@ -530,7 +668,7 @@ void WaylandWindowTest::aboutComesForwardOnAClickOnTheMainWindow()
             QTRY_VERIFY2(watch.deactivations > before,
                          qPrintable(where + "the shortcut left About active"));
         }
-        QVERIFY(click(onMainWindow));
+        QVERIFY(click(*onMainWindow));
         if (!QTest::qWaitFor([&] { return window->isActiveWindow(); }, 3000)) {
             behind << QString::number(attempt);
             continue;
@@ -574,13 +712,13 @@ void WaylandWindowTest::closingTheMainWindowWithAboutOpenEndsTheProgram()
     if (compositor() == QLatin1String("weston"))
         QSKIP(westonAlt);
     showMainWindow();
-    QVERIFY(showAboutByKeyboard());
-    const QPoint origin = clientOrigin();
-    QVERIFY2(!origin.isNull(), "the main window is not on the screen");
-    const auto *close = m_window->findChild<QToolButton *>("captionClose");
-    const QPoint closeBox = origin + close->mapTo(m_window.get(), close->rect().center());
+    QDialog *window = showAboutByKeyboard();
+    QVERIFY(window);
+    const std::optional<QPoint> closeBox =
+        clearPointOf({m_window->findChild<QToolButton *>("captionClose")}, window);
+    QVERIFY2(closeBox, "the main window's close box is not on the screen beside About");
     // The main window's close box, clicked while About blocks the rest of it.
-    QTimer::singleShot(0, this, [closeBox] { click(closeBox); });
+    QTimer::singleShot(0, this, [closeBox] { click(*closeBox); });
     QTimer::singleShot(10000, this, [] { QCoreApplication::exit(99); });
     QCOMPARE(QApplication::exec(), 0);
 }
