@@ -206,9 +206,16 @@ void WaylandWindowTest::init()
 
 void WaylandWindowTest::cleanup()
 {
+    // The next test finds its window by what it draws, so this one must be off the screen first:
+    // a compositor may fade a closed window out (Weston does).
+    const QImage drawn = m_window && m_window->isVisible()
+        ? m_window->grab().toImage().convertToFormat(QImage::Format_RGB32)
+        : QImage();
     m_window.reset();
     // Each test starts with the keyboard's focus on a window of its own.
     QTRY_VERIFY(!QGuiApplication::focusWindow());
+    if (!drawn.isNull())
+        QTRY_VERIFY_WITH_TIMEOUT(!placeOf(screen(), drawn), 10000);
 }
 
 void WaylandWindowTest::showMainWindow()
