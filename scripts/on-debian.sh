@@ -75,9 +75,9 @@ forky)
     ;;
 esac
 
-# One run at a time makes or updates a root; commands in it may then run side by side.
+# One run at a time makes or updates a root; commands in it may then run side by side, and a run
+# that finds the root in use leaves it as the run that holds it found it.
 exec 9>"$cache/$release.lock"
-flock 9
 
 makeRoot() {
     local new=$root.new
@@ -152,11 +152,16 @@ namespace=(unshare --mount --propagation private --pid --ipc --uts --fork --kill
     bash -c "$inner" on-debian "$root" "$tree" "$release")
 
 if [ ! -e "$root/etc/debian_version" ]; then
-    makeRoot
+    flock 9
+    [ -e "$root/etc/debian_version" ] || makeRoot
 fi
-echo "on-debian: bringing the $release root up to date" >&2
-"${namespace[@]}" sh -c 'apt-get update -qq --error-on=any && DEBIAN_FRONTEND=noninteractive apt-get -y -qq dist-upgrade' >&2 \
-    || fail "the $release root's packages could not be brought up to date"
+if flock -n 9; then
+    echo "on-debian: bringing the $release root up to date" >&2
+    "${namespace[@]}" sh -c 'apt-get update -qq --error-on=any && DEBIAN_FRONTEND=noninteractive apt-get -y -qq dist-upgrade' >&2 \
+        || fail "the $release root's packages could not be brought up to date"
+else
+    echo "on-debian: the $release root is in use by another run: not brought up to date this time" >&2
+fi
 
 # Others may use the root now; an update waits until they are done.
 flock -s 9
