@@ -63,6 +63,11 @@ cp "$(command -v sleep)" "$work/bystander/orca"
 "$work/bystander/orca" 600 &
 bystander=$!
 
+# Orca 43 and 48 read their settings from --user-prefs; Orca 51 has no such option, and keeps them
+# in XDG_DATA_HOME and GSettings (dconf in XDG_CONFIG_HOME), both of the fresh home.
+prefs=
+! grep -q -- "--user-prefs" "$(command -v orca)" || prefs="--user-prefs $work/orca-prefs"
+
 # Orca's debug file is block-buffered unless it is a terminal, so it writes to the terminal that
 # script(1) gives it, and script copies each line to the log as it comes. An input that never
 # ends (a pipe this shell holds open) keeps script from closing the terminal under it. Orca leads
@@ -71,15 +76,15 @@ log=$work/orca.log
 mkfifo "$work/input"
 exec 7<>"$work/input"
 PATH=$work/bin:$PATH script --quiet --flush --return \
-    --command "echo \$\$ >$work/orca.pid; exec orca --user-prefs $work/orca-prefs --debug-file /dev/stdout" \
+    --command "echo \$\$ >$work/orca.pid; exec orca $prefs --debug-file /dev/stdout" \
     "$log" <&7 >/dev/null 2>&1 &
 waitFor 20 test -s "$work/orca.pid" || fail "Orca was not started"
 orcaGroup=-$(cat "$work/orca.pid")
 
 # What a piece of Orca's log says, one utterance a line (each is followed by its voice's
 # settings); a key's echo ends in a space, a character read from the text does not. Orca 43 ends
-# an echo in a space itself; Orca 48 does not, so what it says while it handles a key press gets
-# one here.
+# an echo in a space itself; Orca 48 and 51 do not, so what they say while they handle a key press
+# gets one here.
 utterances() {
     tr -d '\r' | awk '
         /^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT/ { key = 1 }
@@ -115,9 +120,12 @@ saidUntil() {
     waitToHear "$2" "$1" || return 1
     spoken | tail -n +"$(($1 + 1))" | awk -v text="$2" '{ print } index($0, text) { exit }'
 }
-# The line that ends Orca's handling of one event: "^^^^^ PROCESS OBJECT EVENT" from Orca 43,
-# "^^^^^ FINISHED PRIORITY-n OBJECT EVENT" from Orca 48.
-eventEnd='^\^\^\^\^\^ (PROCESS|FINISHED PRIORITY-[0-9]+) OBJECT EVENT'
+# The lines that start and end Orca's handling of one event: "PROCESS OBJECT EVENT" from Orca 43;
+# "START PRIORITY-n OBJECT EVENT TYPE" and "FINISHED PRIORITY-n" from Orca 48; the same with the
+# priority by name, "START HIGH -PRIORITY", from Orca 51. Only Orca 48 and 51 name the type in
+# capitals, as eventStart expects it.
+eventStart='^vvvvv START (PRIORITY-[0-9]+|[A-Z]+ -PRIORITY) OBJECT EVENT '
+eventEnd='^\^\^\^\^\^ (PROCESS|FINISHED (PRIORITY-[0-9]+|[A-Z]+ -PRIORITY)) OBJECT EVENT'
 # What Orca said after the first $1 utterances up to the end of the event in which it said $2
 # (waited for, $3 seconds at most, 30 unless told): a focus event's whole presentation, the name
 # and then the description.
@@ -132,7 +140,7 @@ presented() {
 }
 # Whether Orca spoke $1, after the first $2 utterances, as the program's error announcement: a
 # notification that became showing, its role said with its name or just before it (the program's
-# own, before Qt 6.8), or an announcement event (Qt 6.8 on; Orca 48 speaks its text alone).
+# own, before Qt 6.8), or an announcement event (Qt 6.8 on; Orca 48 and 51 speak its text alone).
 announced() {
     spoken | tail -n +"$(($2 + 1))" | awk -v text="$1" '
         (role || /notification/) && index($0, text) { found = 1; exit }
@@ -141,8 +149,9 @@ announced() {
     local from
     from=$(grep -n "SPEECH OUTPUT: '" "$log" | sed -n "$(($2 + 1))p" | cut -d: -f1)
     [ -n "$from" ] || return 1
-    tail -n +"$from" "$log" | tr -d '\r' | eventEnd=$eventEnd awk -v text="$1" '
-        /^vvvvv START PRIORITY-[0-9]+ OBJECT EVENT OBJECT:ANNOUNCEMENT / { inside = 1 }
+    tail -n +"$from" "$log" | tr -d '\r' \
+        | eventStart=$eventStart eventEnd=$eventEnd awk -v text="$1" '
+        $0 ~ ENVIRON["eventStart"] "OBJECT:ANNOUNCEMENT " { inside = 1 }
         inside && /SPEECH OUTPUT: '"'"'/ && index($0, text) { found = 1; exit }
         $0 ~ ENVIRON["eventEnd"] { inside = 0 }
         END { exit !found }'
@@ -164,39 +173,47 @@ press() {
 }
 
 # The description of the object that Orca presented with $2, after the first $1 utterances, as
-# Orca itself read it for that focus event (the event's source in Orca 48's log; empty from Orca
-# 43, whose log does not show it).
+# Orca itself read it for that focus event (the event's source in the log of Orca 48 and 51; empty
+# from Orca 43, whose log does not show it).
 descriptionAtFocus() {
     local line
     line=$(grep -n "SPEECH OUTPUT: '" "$log" | sed -n "$(($1 + 1)),\$p" | grep -F -- "$2" \
         | head -n 1 | cut -d: -f1)
-    head -n "$line" "$log" | tr -d '\r' | awk '
-        /^vvvvv START PRIORITY-[0-9]+ OBJECT EVENT OBJECT:STATE-CHANGED:FOCUSED / { source = 1; text = "" }
+    head -n "$line" "$log" | tr -d '\r' | eventStart=$eventStart awk '
+        $0 ~ ENVIRON["eventStart"] "OBJECT:STATE-CHANGED:FOCUSED " { source = 1; text = "" }
         source && /^ *description=/ { sub(/^ *description=./, ""); sub(/.$/, ""); text = $0; source = 0 }
         END { print text }'
 }
 
 # Tab to the green field and Shift+Tab back to the red one; $said is what coming back said, and
-# $seen the red field's description as Orca read it then.
+# $seen the red field's description as Orca read it then. A field is named with its role, "Red
+# value text." by Orca 43 and 48, "Red value text" by Orca 51.
 backToRedField() {
     local at
     at=$(mark)
     press Tab
-    waitToHear "Green value text." "$at" || fail "Tab did not reach the green field"
+    waitToHear "Green value text" "$at" || fail "Tab did not reach the green field"
     at=$(mark)
     press shift+Tab
-    said=$(presented "$at" "Red value text.") || fail "Shift+Tab did not come back to the red field"
-    seen=$(descriptionAtFocus "$at" "Red value text.")
+    said=$(presented "$at" "Red value text") || fail "Shift+Tab did not come back to the red field"
+    seen=$(descriptionAtFocus "$at" "Red value text")
 }
 
-# Orca 48 keeps what its generators made of each object, its description among them, and forgets
-# all of it at once every two seconds ("GENERATOR: Clearing cache." in its log), not when the
-# object's description changes, though it hears that change and speaks it. Coming back to the
-# field within those two seconds of Orca's last look at it, it speaks the description the field
-# had before, while its own record of the field holds the one the program set. That fault is
-# Orca's: the test says so, and comes back again once Orca has forgotten.
+# Orca 48 and 51 keep what their generators made of each object, its description among them, and
+# forget all of it at once every two seconds, not when the object's description changes, though
+# they hear that change and speak it. Orca 48 logs "GENERATOR: Clearing cache." (its generator.py:
+# CACHED_DESCRIPTION, emptied by a thread every 2 s); Orca 51 "AXCacheManager: Invalidating caches
+# Generator.description, ... Reason: Automatic interval-based clearing." (its generator.py:
+# _GeneratorCache, _CACHE_CLEAR_INTERVAL_SECONDS = 2 and ClearPolicy.PRESERVE, so that no event's
+# clearing reaches it). Coming back to the field within those two seconds of Orca's last look at
+# it, they speak the description the field had before, while their own record of the field holds
+# the one the program set. That fault is Orca's: the test says so, and comes back again once Orca
+# has forgotten.
+forgetting='GENERATOR: Clearing cache\.'
+forgetting+='|AXCacheManager: Invalidating caches? .*Generator\.description[, ].*interval-based'
+# Orca 51 logs its first clearing two seconds after it started, which may come after the fault.
 orcaKeepsDescriptions() {
-    grep -q "GENERATOR: Clearing cache." "$log"
+    waitFor 5 grep -qE "$forgetting" "$log"
 }
 orcaFaults=()
 orcaFault() {
@@ -210,7 +227,7 @@ orcaFault() {
 backToRedFieldOnceOrcaForgot() {
     local from
     from=$(wc -l <"$log")
-    waitFor 10 eval 'tail -n +"$from" "$log" | grep -q "GENERATOR: Clearing cache."' \
+    waitFor 10 eval 'tail -n +"$from" "$log" | grep -qE "$forgetting"' \
         || fail "Orca did not forget what it kept within 10 s"
     backToRedField
 }
@@ -231,7 +248,7 @@ window=$(mappedWindow 15 "$pid" "Pavonne:") || fail "the main window was not map
 arrived=
 for _ in 1 2 3 4 5; do
     xdotool windowfocus --sync "$window" 2>/dev/null
-    presented 0 "Red value text." 5 >/dev/null && { arrived=yes; break; }
+    presented 0 "Red value text" 5 >/dev/null && { arrived=yes; break; }
 done
 [ -n "$arrived" ] || fail "Orca did not follow the focus to the red field"
 
@@ -241,7 +258,7 @@ redRange="Specified Red value must be between 0 and 255!"
 at=$(mark)
 press x
 waitToHear "x is not a valid number." "$at" || fail "Orca did not speak the error for x"
-# Orca 48 also speaks the focused field's new description, before the announcement.
+# Orca 48 and 51 also speak the focused field's new description, before or after the announcement.
 waitFor 30 announced "x is not a valid number." "$at" \
     || fail "the error was neither a notification nor an announcement"
 
@@ -268,7 +285,7 @@ press 2 5
 # Qt's bridge hands a key to the window when a screen reader has not taken it within 100 ms, so on
 # a busy machine Orca may take BackSpace after it has seen the deletion, which it then leaves
 # unspoken for lack of a cause (its log says so, naming the field "[text | Red value]" from Orca 43,
-# "[text: 'Red value']" from Orca 48): the 5 is typed and deleted again.
+# "[text: 'Red value']" from Orca 48 and 51): the 5 is typed and deleted again.
 deletionUnspoken() {
     tail -n +"$1" "$log" | eventEnd=$eventEnd awk '
         /Dequeued object:text-changed:delete (for )?\[text( \| |: .)Red value/ { deletion = 1 }
@@ -299,15 +316,16 @@ fi
 # Deleting a character speaks that character only: the mixer's write-back of the field's own text
 # must not reach Orca as a second edit. The Tab to the green field ends what BackSpace said; the
 # green field's own 0 and its selection come with the Tab.
-said=$(spoken | tail -n +"$((deleted + 1))" | awk '{ print } index($0, "Green value text.") { exit }' \
-    | grep -v ' $' | grep -vxE '0|selected|Green value text\.')
+said=$(spoken | tail -n +"$((deleted + 1))" \
+    | awk '{ print } index($0, "Green value text") { exit }' \
+    | grep -v ' $' | grep -vxE '0|selected|Green value text\.?')
 [ -z "$said" ] || fail "BackSpace in 25 said 5 and: $said"
 
 # A confirmation the user asked for shows in the message box and says nothing more: the Tabs'
 # focus on the hex field ends what Copy said.
 at=$(mark)
 press ctrl+c Tab Tab Tab
-said=$(saidUntil "$at" "Hex value text.") || fail "Tab did not reach the hex field"
+said=$(saidUntil "$at" "Hex value text") || fail "Tab did not reach the hex field"
 ! grep -qiE "notification|copied" <<<"$said" || fail "Copy's confirmation was spoken: $said"
 
 # The hex field's errors are spoken as well.
