@@ -207,8 +207,10 @@ void WaylandWindowTest::init()
 void WaylandWindowTest::cleanup()
 {
     // The next test finds its window by what it draws, so this one must be off the screen first:
-    // a compositor may fade a closed window out (Weston does).
-    const QImage drawn = m_window && m_window->isVisible()
+    // Weston fades a closed window out. (Nested mutter may leave the last picture of a closed
+    // window on its X window until it next draws there, so nothing is waited for there.)
+    const QImage drawn =
+        compositor() == QLatin1String("weston") && m_window && m_window->isVisible()
         ? m_window->grab().toImage().convertToFormat(QImage::Format_RGB32)
         : QImage();
     m_window.reset();
