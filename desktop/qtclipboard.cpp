@@ -159,8 +159,10 @@ std::optional<unsigned int> askX11ClipboardOwner(X11ClipboardAtoms &atoms)
 
 // Qt keeps the timestamp of a claim the X server refused, and with it reports the clipboard as
 // its own; the server's word is whether the owner window was made by this client. Seen with Qt
-// 6.4.2, shown by the jealous owner's rows of tests/program/clipboard_test.cpp; on a newer Qt, try
-// QClipboard::ownsClipboard() alone.
+// 6.4.2. The jealous owner's rows of tests/program/clipboard_test.cpp pass with Qt's word on Qt
+// 6.4.2, 6.8.2 and 6.11.2 alike, yet the answer stays on every Qt: the claim watch needs the owner
+// window and the request's place in the stream all the same, and Qt's word lags the server's by
+// the events Qt has not handled yet, such as another program's claim just made.
 X11Claim x11ClaimAnswer(const unsigned int asked)
 {
     xcb_connection_t *connection = qtXConnection();
@@ -178,10 +180,10 @@ bool x11ClipboardIsOurs(X11ClipboardAtoms &atoms)
     return asked && x11ClaimAnswer(*asked).ours;
 }
 
-// How long Qt 6.4's Wayland clipboard waits for data before it gives up and returns nothing. Qt
-// keeps it private, so an empty text is taken for Qt's giving up once most of this has passed.
-// Seen with Qt 6.4.2, shown by pasteFromAnotherProgram ("an owner that never writes",
-// tests/wayland); on a newer Qt, check that the wait is still a second.
+// How long Qt's Wayland clipboard waits for data before it gives up and returns nothing. Qt keeps
+// it private, so an empty text is taken for Qt's giving up once most of this has passed. A second
+// with Qt 6.4.2, 6.8.2 and 6.11.2, shown by pasteFromAnotherProgram ("an owner that never
+// writes", tests/wayland); on a newer Qt, check that the wait is still a second.
 constexpr qint64 qtWaylandReadWaitMs = 1000;
 
 // Another program's offer on Wayland, read through Qt's clipboard: Qt 6.4 leaves the program no
@@ -189,9 +191,10 @@ constexpr qint64 qtWaylandReadWaitMs = 1000;
 // hides the selection from Qt's own under mutter). Qt reads on this thread, whole, and answers an
 // owner that sends nothing within its wait with nothing; so only one form is asked for, and an
 // empty text that took that whole wait is no answer, while one that came at once is an empty text.
-// Qt 6.4.2 reads an offer's form once and hands back a read that failed as an empty text at once
-// from then on, so an offer that did not answer stays unanswered (pavonne_wayland_clipboard_*,
-// pasteFromAnotherProgram, "later Pastes": try without on a newer Qt).
+// Qt (6.4.2, 6.8.2, 6.11.2) reads an offer's form once and hands back a read that failed as an
+// empty text at once from then on, so an offer that did not answer stays unanswered
+// (pavonne_wayland_clipboard_*, pasteFromAnotherProgram, "later Pastes": try without on a newer
+// Qt).
 ClipboardReading readQtOffer(const QClipboard &clipboard, const std::size_t bytes,
                              QPointer<const QMimeData> &silentOffer)
 {

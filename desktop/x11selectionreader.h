@@ -17,9 +17,9 @@ struct xcb_connection_t;
 
 // Reads the text of the CLIPBOARD selection over an X connection of its own, driven by the event
 // loop, so that an owner that is slow, stuck or gone never holds up the window. Qt's clipboard
-// (6.4.2) waits for each answer in turn, inside the call, while the window neither repaints nor
-// takes a key: shown by the stuck owner's rows of tests/program/clipboard_test.cpp and by
-// bench/paste. On a newer Qt, read through QClipboard again if those rows still pass. No request
+// (6.4.2, 6.8.2, 6.11.2) waits for each answer in turn, inside the call, while the window neither
+// repaints nor takes a key: shown by the stuck owner's rows of tests/program/clipboard_test.cpp and
+// by bench/paste. On a newer Qt, read through QClipboard again if those rows still pass. No request
 // here waits for its reply: a server grabbed by another client stalls the read, not the window.
 //
 // The protocol's decisions are SelectionTransfer's, on plain values; this class only plays its

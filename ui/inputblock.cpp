@@ -116,8 +116,9 @@ void InputBlock::bringBlockerForwardLater(const Forward how)
     // Qt (6.4.2) on Wayland asks the compositor to activate whichever window has just been given
     // the focus, once that window's activation has been handled, and the compositor grants the
     // requests in order: asked at once, About's activation came before the main window's and lost
-    // to it under KWin. Shown by aboutComesForwardOnAClickOnTheMainWindow (tests/wayland); on a
-    // newer Qt, try asking at once.
+    // to it under KWin. Shown by aboutComesForwardOnAClickOnTheMainWindow (tests/wayland) when it
+    // was written; that test now passes asked at once too, under KWin and mutter with Qt 6.4.2
+    // and 6.8.2 and under KWin with Qt 6.11.2.
     const bool queued = m_pending.has_value();
     m_pending = std::max(m_pending.value_or(how), how);
     if (queued)
@@ -136,9 +137,9 @@ void InputBlock::bringBlockerForward(const Forward how) const
 {
     if (!m_blocker || !m_blocker->isVisible())
         return;
-    // Qt (6.4.2) asks for a Wayland window's activation with a token bound to the last input
-    // event, after a click the button's release, and mutter (43) activates nothing for it: About
-    // stayed behind the main window, or minimised. A window mapped again as the child of the
+    // Qt (6.4.2, 6.8.2) asks for a Wayland window's activation with a token bound to the last input
+    // event, after a click the button's release, and mutter (43, 48) activates nothing for it:
+    // About stayed behind the main window, or minimised. A window mapped again as the child of the
     // window the user clicked is given the keyboard, by KWin and Weston too.
     // Shown by aboutComesForwardOnAClickOnTheMainWindow (tests/wayland); on a newer Qt, try
     // activating alone.

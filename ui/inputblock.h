@@ -9,10 +9,10 @@ class QWidget;
 
 // Keeps a window from taking input while another window is up, as a modal window would: keys,
 // shortcuts, clicks and the wheel aimed at it are dropped, and a click brings the other window
-// forward. Qt's own modality is not used because Qt (6.4.2) then drops every close request to the
-// blocked window, on X11 and on Wayland alike, and the main window must close whatever else is
-// open. Shown by closingTheMainWindowWithAboutOpenEndsTheProgram (tests/wayland) and the
-// close-during-about exit test (tests/program).
+// forward. Qt's own modality is not used because Qt (6.4.2, 6.8.2, 6.11.2) then drops every close
+// request to the blocked window, on X11 and on Wayland alike, and the main window must close
+// whatever else is open. Shown by closingTheMainWindowWithAboutOpenEndsTheProgram (tests/wayland)
+// and the close-during-about exit test (tests/program).
 class InputBlock : public QObject {
     Q_OBJECT
 

@@ -7,8 +7,9 @@ class QPainter;
 class QToolButton;
 
 // Whether the program draws its windows' frames itself: on a Wayland compositor that leaves the
-// frame to the client (GNOME's mutter, Weston). Qt's own frame there (Qt 6.4.2) offers maximise on
-// every window, fixed or not, and minimise on About; the program's offers what each window allows.
+// frame to the client (GNOME's mutter, Weston). Qt's own frame there (Qt 6.4.2, 6.8.2, 6.11.2)
+// offers maximise on every window, fixed or not, and minimise on About; the program's offers what
+// each window allows.
 // Shown by framesOfferOnlyWhatEachWindowAllows (tests/wayland/wayland_window_test.cpp).
 bool drawsOwnFrames();
 
