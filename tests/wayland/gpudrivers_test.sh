@@ -21,9 +21,14 @@ work=$XDG_RUNTIME_DIR/gpudrivers
 mkdir -p "$work"
 pid=
 endAtExit pid
+programPid=
+endAtExit programPid
 
 gpuStack() { # PID
     grep -E 'libEGL_mesa|libgbm|libLLVM|/dri/' "/proc/$1/maps" | awk '{ print $6 }' | sort -u
+}
+mapsGpuStack() { # PID
+    [ -n "$(gpuStack "$1")" ]
 }
 
 # What the program printed itself, without the protocol log's timestamped lines: "[ 1234.567]",
@@ -88,10 +93,19 @@ $(ownOutput "$log" | head -n 10)"
         stop
         ;;
     "as Qt")
-        stop
+        # The program goes on running beside the plain window: on a busy machine, Qt may bring
+        # the stack in after the main window has shown.
+        programPid=$pid
         # shellcheck disable=SC2086
         runPlain "$work/plain.log" $setting
         plainStack=$(gpuStack "$pid")
+        stop
+        if [ -n "$plainStack" ] && [ -z "$stack" ]; then
+            waitFor 10 mapsGpuStack "$programPid"
+            stack=$(gpuStack "$programPid")
+        fi
+        pid=$programPid
+        programPid=
         stop
         if [ -n "$plainStack" ] && [ -z "$stack" ]; then
             fail "the user's own setting was overridden: a plain Qt window maps the GPU driver stack with it, the program does not"
