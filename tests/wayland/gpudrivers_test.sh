@@ -37,25 +37,23 @@ ownOutput() { # LOG
     grep -vE '^\[ *[0-9:]+\.[0-9]+\] ' "$1"
 }
 
-# Starts the program with the protocol log on and waits for its main window (after the splash).
-# libwayland 1.23 names objects as interface#id, older ones as interface@id.
-run() { # LOG [SETTING=VALUE...]
-    local log=$1
-    shift
+# Starts PROGRAM with the protocol log on and waits until the log shows PATTERN; libwayland 1.23
+# names objects as interface#id, older ones as interface@id.
+startLogged() { # WHAT PROGRAM PATTERN LOG [SETTING=VALUE...]
+    local what=$1 program=$2 pattern=$3 log=$4
+    shift 4
     env "$@" WAYLAND_DEBUG=client "$program" 2>"$log" &
     pid=$!
-    waitFor 20 grep -qF 'set_title(" Pavonne:' "$log" \
-        || fail "no main window within 20 s: $(ownOutput "$log" | tail -n 5)"
+    waitFor 20 grep -qE "$pattern" "$log" \
+        || fail "no $what within 20 s: $(ownOutput "$log" | tail -n 5)"
 }
 
-# Starts the plain Qt window the same way and waits for its first frame.
+# The program's main window (after the splash), and the plain Qt window's first frame.
+run() { # LOG [SETTING=VALUE...]
+    startLogged "main window" "$program" 'set_title\(" Pavonne:' "$@"
+}
 runPlain() { # LOG [SETTING=VALUE...]
-    local log=$1
-    shift
-    env "$@" WAYLAND_DEBUG=client "$plainWindow" 2>"$log" &
-    pid=$!
-    waitFor 20 grep -qE 'wl_surface[@#][0-9]+\.attach\(wl_buffer' "$log" \
-        || fail "no plain Qt window within 20 s: $(ownOutput "$log" | tail -n 5)"
+    startLogged "plain Qt window" "$plainWindow" 'wl_surface[@#][0-9]+\.attach\(wl_buffer' "$@"
 }
 
 stop() {
