@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include <unistd.h>
@@ -31,24 +32,47 @@ long numberOf(const std::string_view text)
     return std::strtol(std::string(text).c_str(), nullptr, 10);
 }
 
-// The id of "wl_surface@12".
+// The id of "wl_surface@12", or of "wl_surface#12" as libwayland 1.23 on writes it.
 uint32_t idOf(const std::string_view object)
 {
-    const auto at = object.find('@');
-    return at == std::string_view::npos ? 0
-                                        : static_cast<uint32_t>(numberOf(object.substr(at + 1)));
+    const auto mark = object.find_first_of("@#");
+    return mark == std::string_view::npos
+        ? 0
+        : static_cast<uint32_t>(numberOf(object.substr(mark + 1)));
+}
+
+// The interface of "wl_surface@12" or "wl_surface#12".
+std::string_view interfaceOf(const std::string_view object)
+{
+    return object.substr(0, object.find_first_of("@#"));
+}
+
+struct Stamp {
+    double ms;
+    double wrapMs; // where the clock the stamp was read from starts again
+};
+
+// "[1040434.490]" (milliseconds of a microsecond clock that wraps at 2^32) up to libwayland 1.25,
+// "[12:34:56.789012]" (the time of day) from 1.26 on.
+std::optional<Stamp> stampOf(const std::string_view stamp)
+{
+    const std::string text(stamp);
+    if (stamp.find(':') == std::string_view::npos) {
+        char *end = nullptr;
+        const double ms = std::strtod(text.c_str(), &end);
+        if (end == text.c_str())
+            return std::nullopt;
+        return Stamp {ms, 4294967.296};
+    }
+    int hours = 0;
+    int minutes = 0;
+    double seconds = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%lf", &hours, &minutes, &seconds) != 3)
+        return std::nullopt;
+    return Stamp {((hours * 60.0 + minutes) * 60.0 + seconds) * 1000.0, 24 * 3600 * 1000.0};
 }
 
 } // namespace
-
-double clientMsBetween(const double from, const double to)
-{
-    constexpr double wrap = 4294967.296;
-    double difference = to - from;
-    if (difference < -wrap / 2)
-        difference += wrap;
-    return difference;
-}
 
 bool ProtocolLog::read()
 {
@@ -72,26 +96,46 @@ bool ProtocolLog::read()
 
 void ProtocolLog::parse(const std::string &line, const Clock::time_point arrived)
 {
-    // "[1040434.490]  -> wl_surface@16.commit()", "[1040437.772] wl_keyboard@9.key(...)"
+    // "[1040434.490]  -> wl_surface@16.commit()", "[1040437.772] wl_keyboard@9.key(...)";
+    // libwayland 1.23 on names the queue first: "[...] {Default Queue}  -> wl_surface#16..."
     if (!line.starts_with('['))
         return;
     const auto close = line.find(']');
     if (close == std::string::npos)
         return;
-    const double clientMs = std::strtod(line.c_str() + 1, nullptr);
+    const std::optional<Stamp> stamp = stampOf(std::string_view(line).substr(1, close - 1));
+    if (!stamp)
+        return;
+    // A clock that starts again goes back by most of its span, not by a moment.
+    if (stamp->ms + m_wrappedMs < m_lastStampMs - stamp->wrapMs / 2)
+        m_wrappedMs += stamp->wrapMs;
+    const double clientMs = stamp->ms + m_wrappedMs;
+    m_lastStampMs = clientMs;
     std::string_view message = std::string_view(line).substr(close + 1);
     while (message.starts_with(' '))
         message.remove_prefix(1);
+    if (message.starts_with('{')) {
+        const auto queueEnd = message.find("} ");
+        if (queueEnd == std::string_view::npos)
+            return;
+        message.remove_prefix(queueEnd + 2);
+        while (message.starts_with(' '))
+            message.remove_prefix(1);
+    }
     const bool sent = message.starts_with("-> ");
     if (sent)
         message.remove_prefix(3);
+    // An event that came for an object the client had destroyed, and that it never saw.
+    if (message.starts_with("discarded "))
+        return;
     const auto dot = message.find('.');
     if (dot == std::string_view::npos)
         return;
     const std::string_view target = message.substr(0, dot);
+    const std::string_view interface = interfaceOf(target);
     const std::string_view call = message.substr(dot + 1);
     ProtocolEvent event {ProtocolEvent::Commit, clientMs, arrived};
-    if (!sent && target.starts_with("wl_keyboard@")) {
+    if (!sent && interface == "wl_keyboard") {
         const std::vector<std::string_view> arguments = argumentsOf(call);
         if (call.starts_with("key(") && arguments.size() == 4) {
             event.kind =
@@ -107,7 +151,7 @@ void ProtocolLog::parse(const std::string &line, const Clock::time_point arrived
         } else {
             return;
         }
-    } else if (sent && target.starts_with("wl_surface@")) {
+    } else if (sent && interface == "wl_surface") {
         event.surface = idOf(target);
         if (call.starts_with("commit(")) {
             event.kind = ProtocolEvent::Commit;

@@ -7,19 +7,16 @@
 #include "subject.h"
 
 // What a Wayland client's protocol log (WAYLAND_DEBUG=client on its standard error) says about its
-// keys and its frames: every message carries the client's own time stamp, in milliseconds, taken
-// as the message was dispatched to the client or sent by it.
+// keys and its frames: every message carries the client's own time stamp, taken as the message was
+// dispatched to the client or sent by it.
 struct ProtocolEvent {
     enum Kind { KeyPress, KeyRelease, KeyboardEnter, Damage, Commit };
     Kind kind;
-    double clientMs; // the client's stamp
+    double clientMs; // the client's stamp, in milliseconds that only go forward
     Clock::time_point arrived; // when the probe read the line
     uint32_t surface = 0; // wl_surface id: entered, damaged or committed
     Rect rect {};
 };
-
-// Milliseconds from one stamp to a later one: the stamps are microseconds that wrap at 2^32.
-double clientMsBetween(double from, double to);
 
 class ProtocolLog {
 public:
@@ -35,7 +32,7 @@ public:
     // The last line read, to say what a program said as it ended.
     const std::string &lastLine() const { return m_lastLine; }
 
-    // One line of the log, as libwayland-client 1.21 writes it, into events.
+    // One line of the log into events, as libwayland-client 1.21 to 1.26 write it.
     void parse(const std::string &line, Clock::time_point arrived);
 
 private:
@@ -44,5 +41,8 @@ private:
     std::string m_lastLine;
     bool m_hasKeyboard = false;
     uint32_t m_enteredSurface = 0;
+    // The stamps wrap (see parse()); what has been added to them since the first line.
+    double m_lastStampMs = 0;
+    double m_wrappedMs = 0;
     std::vector<ProtocolEvent> m_events;
 };

@@ -523,13 +523,13 @@ KeyResult WaylandBench::take(const std::size_t index, const Step &step)
         const auto end = last.base();
         for (auto event = key; event != end; ++event)
             if (event->kind == ProtocolEvent::Damage && event->surface == client.surface) {
-                const double at = clientMsBetween(key->clientMs, event->clientMs);
+                const double at = event->clientMs - key->clientMs;
                 damage.push_back({result.start
                                       + std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double, std::milli>(at)),
                                   event->rect});
             }
-        return std::optional(clientMsBetween(key->clientMs, std::prev(end)->clientMs));
+        return std::optional(std::prev(end)->clientMs - key->clientMs);
     };
     m_server.key(step.keysym, true);
     result.latencyMs =
