@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
     {
         std::optional<PlatformRefusal> refusal(std::in_place, "pavonne");
         QApplication application(argc, argv);
+        refusal->requireScreen();
         refusal.reset();
         QApplication::setApplicationName(QStringLiteral("Pavonne"));
         QApplication::setApplicationVersion(QStringLiteral(PAVONNE_VERSION));

@@ -51,8 +51,13 @@ QString environment(const char *name)
 QStringList platformsTried()
 {
     const QString named = environment("QT_QPA_PLATFORM");
-    if (!named.isEmpty())
-        return named.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (!named.isEmpty()) {
+        // Each entry is a plugin's key with its options after a colon: "linuxfb:fb=/dev/fb1".
+        QStringList platforms;
+        for (const QString &entry : named.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            platforms << entry.section(QLatin1Char(':'), 0, 0);
+        return platforms;
+    }
     const QString session = environment("XDG_SESSION_TYPE");
     if (session != QLatin1String("x11")
         && (session == QLatin1String("wayland") || !environment("WAYLAND_DISPLAY").isEmpty()))
@@ -67,10 +72,11 @@ QStringList platformsInstalled()
     const QDir folder(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
     for (const QString &file : folder.entryList({QStringLiteral("*.so")}, QDir::Files)) {
         const QJsonObject metaData = QPluginLoader(folder.filePath(file)).metaData();
-        for (const QJsonValue key : metaData.value(QLatin1String("MetaData"))
-                                        .toObject()
-                                        .value(QLatin1String("Keys"))
-                                        .toArray())
+        const QJsonArray pluginKeys = metaData.value(QLatin1String("MetaData"))
+                                          .toObject()
+                                          .value(QLatin1String("Keys"))
+                                          .toArray();
+        for (const QJsonValue &key : pluginKeys)
             keys << key.toString();
     }
     keys.sort();
@@ -211,6 +217,14 @@ bool fellBackFromWayland()
         && std::any_of(tried.begin(), started, isWayland) && !compositorReachable(compositorName());
 }
 
+[[noreturn]] void refuse(const QString &why)
+{
+    const QByteArray line = QByteArray(g_programName) + ": " + why.toLocal8Bit() + '\n';
+    [[maybe_unused]] const ssize_t written = ::write(g_stderr, line.constData(), line.size());
+    // Not abort(): the user did nothing wrong that a core file would help with.
+    std::_Exit(1);
+}
+
 void holdMessage(const QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (type != QtFatalMsg) {
@@ -220,10 +234,7 @@ void holdMessage(const QtMsgType type, const QMessageLogContext &context, const 
     }
     // Qt's own words are not read: they change between versions.
     Q_UNUSED(text);
-    const QByteArray line = QByteArray(g_programName) + ": " + refusal().toLocal8Bit() + '\n';
-    [[maybe_unused]] const ssize_t written = ::write(g_stderr, line.constData(), line.size());
-    // Not abort(): the user did nothing wrong that a core file would help with.
-    std::_Exit(1);
+    refuse(refusal());
 }
 
 } // namespace
@@ -244,6 +255,16 @@ PlatformRefusal::PlatformRefusal(const char *programName)
         ::close(null);
     if (g_stderr < 0)
         g_stderr = STDERR_FILENO;
+}
+
+void PlatformRefusal::requireScreen() const
+{
+    // A platform that started without a screen (linuxfb on a device that is not there) would
+    // end the program at its first window.
+    if (QGuiApplication::screens().isEmpty())
+        refuse(QStringLiteral("Qt's platform \"%1\" found no screen to show a window on; check "
+                              "what QT_QPA_PLATFORM names, or unset it")
+                   .arg(QGuiApplication::platformName()));
 }
 
 PlatformRefusal::~PlatformRefusal()

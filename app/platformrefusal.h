@@ -13,6 +13,9 @@ public:
     explicit PlatformRefusal(const char *programName);
     ~PlatformRefusal();
 
+    // Refuses as above when the platform started but has no screen.
+    void requireScreen() const;
+
     PlatformRefusal(const PlatformRefusal &) = delete;
     PlatformRefusal &operator=(const PlatformRefusal &) = delete;
 };

@@ -141,7 +141,7 @@ if [ "$PAVONNE_STARTUP_PASS" != x11 ]; then
             rest
         done
     done
-    echo "Floor: bench/floor as Qt starts it (its GPU buffer integration, its frame); CPU floor: the same"
+    echo "Floor: bench/floor as Qt starts it (its frame, and the GPU buffer integration where Qt loads one); CPU floor: the same"
     echo "with QT_WAYLAND_DISABLE_WINDOWDECORATION=1, drawn by the CPU into shared memory, as pavonne draws."
     printf '%-40s %12s %12s %12s %12s %7s\n' "$compositor, median of $runs runs" pavonne floor \
         "CPU floor" "GTK 3" "x CPU"

@@ -21,6 +21,10 @@ public:
     using ReadDone = std::function<void(ClipboardReading)>;
     using ClaimLost = std::function<void()>;
 
+    Clipboard() = default;
+    // An interface: copying one through a reference would slice off the implementation.
+    Clipboard(const Clipboard &) = delete;
+    Clipboard &operator=(const Clipboard &) = delete;
     virtual ~Clipboard() = default;
 
     // Puts the text on the clipboard in place of everything it held, in one step. False when

@@ -44,35 +44,30 @@ std::string_view withoutBlanks(std::string_view text)
     return text;
 }
 
+// The value of one hex digit, or -1.
 int hexDigitValue(const char32_t c)
 {
-    if (c >= U'0' && c <= U'9')
-        return static_cast<int>(c - U'0');
-    if (c >= U'A' && c <= U'F')
-        return static_cast<int>(c - U'A') + 10;
-    return -1;
+    if (c > 0x7F)
+        return -1;
+    // Two characters: GCC 12 warns of a read past a single one inside from_chars, which never
+    // happens.
+    const char digit[2] = {static_cast<char>(c), '\0'};
+    int value = -1;
+    std::from_chars(digit, digit + 1, value, 16);
+    return value;
 }
 
 } // namespace
 
-double roundHalfEven(const double number)
-{
-    if (!std::isfinite(number))
-        return number;
-    if (std::fabs(number - std::trunc(number)) == 0.5)
-        return 2.0 * std::round(number / 2.0);
-    return std::round(number);
-}
-
 std::string hexPair(const double number)
 {
     // Callers pass channel values; anything else is held to what an unsigned 32 bits can say.
-    const double whole = roundHalfEven(number);
+    const double whole = std::nearbyint(number);
     const auto value = whole > 0 ? static_cast<std::uint32_t>(std::min(whole, 4294967295.0)) : 0u;
     return upperHex(value, 2);
 }
 
-std::string hexText(const Rgb &colour)
+std::string hexText(const Rgb colour)
 {
     return hexPair(colour.red) + hexPair(colour.green) + hexPair(colour.blue);
 }

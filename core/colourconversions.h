@@ -18,7 +18,7 @@ struct Rgb {
     ChannelValue green = 0;
     ChannelValue blue = 0;
 
-    friend bool operator==(const Rgb &, const Rgb &) = default;
+    friend bool operator==(Rgb, Rgb) = default;
 };
 
 constexpr SwatchColour swatchColour(const ChannelValue red, const ChannelValue green,
@@ -29,7 +29,7 @@ constexpr SwatchColour swatchColour(const ChannelValue red, const ChannelValue g
         | (static_cast<SwatchColour>(blue) & 0xFFu) << 16;
 }
 
-constexpr SwatchColour swatchColour(const Rgb &colour)
+constexpr SwatchColour swatchColour(const Rgb colour)
 {
     return swatchColour(colour.red, colour.green, colour.blue);
 }
@@ -37,14 +37,12 @@ constexpr SwatchColour swatchColour(const Rgb &colour)
 inline constexpr SwatchColour black = swatchColour(0, 0, 0);
 inline constexpr SwatchColour errorRed = swatchColour(255, 0, 0);
 
-// Nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
-double roundHalfEven(double number);
-
-// Two upper-case hex digits for 0..255 (10 -> "0A"); the number is rounded first.
+// Two upper-case hex digits for 0..255 (10 -> "0A"); the number is rounded first, a half to the
+// even neighbour (2.5 -> "02", 3.5 -> "04").
 std::string hexPair(double number);
 
 // Red pair, green pair, blue pair: the order the user reads and the clipboard carries.
-std::string hexText(const Rgb &colour);
+std::string hexText(Rgb colour);
 
 std::string decimalText(ChannelValue value);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -43,7 +44,7 @@ constexpr std::array<ColourChannel, 2> neighboursOf(const ColourChannel channel)
 // before both comparisons.
 bool inRange(const ColourChannel channel, const double number)
 {
-    const double rounded = roundHalfEven(number);
+    const double rounded = std::nearbyint(number);
     const double top = channel == ColourChannel::Blue ? rounded : number;
     return top <= 255 && rounded >= 0;
 }
@@ -148,9 +149,9 @@ void MixerController::decimalChanged(const ColourChannel channel)
         }
     }
 
-    const Rgb colour {static_cast<ChannelValue>(roundHalfEven(numbers[0])),
-                      static_cast<ChannelValue>(roundHalfEven(numbers[1])),
-                      static_cast<ChannelValue>(roundHalfEven(numbers[2]))};
+    const Rgb colour {static_cast<ChannelValue>(std::nearbyint(numbers[0])),
+                      static_cast<ChannelValue>(std::nearbyint(numbers[1])),
+                      static_cast<ChannelValue>(std::nearbyint(numbers[2]))};
     moveScrollBars(colour);
     m_view.setSwatchColour(swatchColour(colour));
     // No guard here on purpose: when the hex text changes, the hex path runs inside this write and
@@ -247,7 +248,7 @@ void MixerController::claimLost(const std::uint64_t claim, const bool cut, const
     showMessage(m_view, MessageStyle::Error, MessageText::notCopied);
 }
 
-void MixerController::moveScrollBars(const Rgb &colour)
+void MixerController::moveScrollBars(const Rgb colour)
 {
     // The scroll bars' own notifications must not echo the colour back into the fields.
     const FlagScope syncOff(m_scrollSyncOn, false);
@@ -256,7 +257,7 @@ void MixerController::moveScrollBars(const Rgb &colour)
     m_view.setScrollValue(ColourChannel::Blue, colour.blue);
 }
 
-void MixerController::writeDecimalFields(const Rgb &colour)
+void MixerController::writeDecimalFields(const Rgb colour)
 {
     m_view.setFieldText(TextField::Red, decimalText(colour.red));
     m_view.setFieldText(TextField::Green, decimalText(colour.green));

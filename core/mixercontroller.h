@@ -46,8 +46,8 @@ private:
     void pasteAnswered(std::uint64_t paste, const ClipboardReading &reading);
     // A later command or edit wins over a paste still waiting for the clipboard.
     void dropWaitingPaste() { m_waitingPaste = 0; }
-    void moveScrollBars(const Rgb &colour);
-    void writeDecimalFields(const Rgb &colour);
+    void moveScrollBars(Rgb colour);
+    void writeDecimalFields(Rgb colour);
 
     MixerView &m_view;
     bool m_scrollSyncOn = true;

@@ -34,6 +34,10 @@ constexpr std::size_t fieldLimit(const TextField field)
 // field's own trimmed text back into it would recurse without end.
 class MixerView {
 public:
+    MixerView() = default;
+    // An interface: copying one through a reference would slice off the implementation.
+    MixerView(const MixerView &) = delete;
+    MixerView &operator=(const MixerView &) = delete;
     virtual ~MixerView() = default;
 
     virtual ChannelValue scrollValue(ColourChannel channel) const = 0;

@@ -11,6 +11,8 @@ class QSocketNotifier;
 // value to the clipboard manager. The handler only writes the signal's number to a pipe; the event
 // loop reads it there and runs the exit action.
 class ExitSignals : public QObject {
+    Q_OBJECT
+
 public:
     explicit ExitSignals(QAction &exit, QObject *parent = nullptr);
     ~ExitSignals() override;

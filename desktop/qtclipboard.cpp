@@ -239,7 +239,7 @@ public:
     X11ClaimWatch()
     {
         m_bound.setSingleShot(true);
-        QObject::connect(&m_bound, &QTimer::timeout, [this] { stop(); });
+        QObject::connect(&m_bound, &QTimer::timeout, &m_bound, [this] { stop(); });
     }
     ~X11ClaimWatch() override { stop(); }
     X11ClaimWatch(const X11ClaimWatch &) = delete;
@@ -262,7 +262,7 @@ public:
 
     // The answer: a claim of this program's is watched for `bound`, starting with what came while
     // the answer was awaited.
-    void confirm(const X11Claim &claim, const std::chrono::milliseconds bound,
+    void confirm(const X11Claim claim, const std::chrono::milliseconds bound,
                  Clipboard::ClaimLost lost)
     {
         if (!m_listening || !claim.ours || !lost) {
@@ -330,7 +330,7 @@ private:
         xcb_atom_t target = XCB_ATOM_NONE;
     };
 
-    void take(const Heard &event)
+    void take(const Heard event)
     {
         if (event.owner != m_claim.owner)
             return;
@@ -423,8 +423,10 @@ bool QtClipboard::placeOnWayland(const QString &text)
     return true;
 }
 
+// The interface takes done by value, as other clipboards keep it for later; this one only calls
+// it, which is all the check sees.
 void QtClipboard::readText(const std::size_t characters, const std::chrono::milliseconds bound,
-                           const ReadDone done)
+                           ReadDone done) // clazy:exclude=function-args-by-ref
 {
     const QClipboard *clipboard = QGuiApplication::clipboard();
     if (!onX11()) {

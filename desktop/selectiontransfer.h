@@ -16,6 +16,10 @@
 // The requests, none of which waits: an answer comes back later through the transfer's own calls.
 class SelectionRequests {
 public:
+    SelectionRequests() = default;
+    // An interface: copying one through a reference would slice off the implementation.
+    SelectionRequests(const SelectionRequests &) = delete;
+    SelectionRequests &operator=(const SelectionRequests &) = delete;
     virtual ~SelectionRequests() = default;
 
     // A fresh requestor window that reports changes to its properties, with a change of nothing

@@ -25,6 +25,8 @@ struct xcb_connection_t;
 // The protocol's decisions are SelectionTransfer's, on plain values; this class only plays its
 // requests on xcb and hands it what comes back.
 class X11SelectionReader : public QObject, private SelectionRequests {
+    Q_OBJECT
+
 public:
     // answered is false when the owner gave no answer in time, went away mid-transfer, or offered
     // text and then did not deliver it.

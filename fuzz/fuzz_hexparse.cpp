@@ -206,7 +206,7 @@ void checkHexParse(const std::string_view text)
 
 void checkRounding(const double number)
 {
-    const double rounded = roundHalfEven(number);
+    const double rounded = std::nearbyint(number);
     if (!std::isfinite(number)) {
         require(std::isnan(number) ? std::isnan(rounded) : rounded == number,
                 "rounding changes an infinity or NaN");

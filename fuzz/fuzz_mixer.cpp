@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -498,7 +499,7 @@ private:
         std::array<ChannelValue, 3> rounded {};
         for (const ColourChannel channel : channels) {
             const std::size_t index = static_cast<std::size_t>(channel);
-            const double whole = roundHalfEven(numbers[index]);
+            const double whole = std::nearbyint(numbers[index]);
             const double top = channel == ColourChannel::Blue ? whole : numbers[index];
             if (top > 255 || whole < 0) {
                 return {std::string("Specified ") + names[index]
@@ -513,7 +514,7 @@ private:
     bool decimalAgrees(const ViewState &state, const ColourChannel channel) const
     {
         const std::optional<double> number = numberValue(state.field(decimalField(channel)));
-        return number && roundHalfEven(*number) == channelOf(state.scroll, channel);
+        return number && std::nearbyint(*number) == channelOf(state.scroll, channel);
     }
 
     // The views change only inside an action, so what the last one left is where this one starts.

@@ -7,6 +7,10 @@
 #   scripts/dev.sh desktop [NAME]
 #                         install what is missing, build, run the window tests (those whose names
 #                         match NAME, a ctest -R pattern) as on a developer's desktop
+#   scripts/dev.sh bench [COMMAND...]
+#                         install what the benchmarks use, build, run COMMAND (bench/startup.sh and
+#                         bench/keystroke.sh when none is given)
+# Each installs only what it uses: build and run what building needs (and run, Qt's plugins).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -32,49 +36,60 @@ forky) releaseName="Debian testing (forky)" ;;
 *) releaseName= ;;
 esac
 
-# Each package, and why the project needs it.
+command=${1:-}
+
+# Each package: the commands it is for, and why. "build" is every command, since each configures
+# and builds the program, its tests and its benchmarks first; "tests" is quick, test and desktop.
 packages=()
 neededFor=()
 need() {
-    local purpose=$1
-    shift
-    packages+=("$@")
-    neededFor+=("$(printf '    %-44s %s' "$*" "$purpose")")
+    local commands=$1 purpose=$2
+    shift 2
+    local wanted=" ${commands//,/ } "
+    wanted=${wanted/ tests / quick test desktop }
+    neededFor+=("$(printf '    %-44s %-22s %s' "$*" "${commands//,/, }" "$purpose")")
+    if [[ "$wanted" == *" build "* || "$wanted" == *" $command "* ]]; then
+        packages+=("$@")
+    fi
 }
-need "the toolchain" build-essential cmake ninja-build pkg-config
-need "the windows (Qt 6 Widgets)" qt6-base-dev
-need "Qt's own texts in the user's language" qt6-translations-l10n
-need "unit tests" libgtest-dev
-need "bench/" libbenchmark-dev
-need "the decimal-comma locale test" locales
-need "a real X server for the window tests" xvfb xauth
-need "a second program on the clipboard" xclip
-need "real key and mouse events, window look-ups" xdotool x11-utils
-need "X11 workarounds, Paste's own X connection; tests: X clients" libxcb1-dev
-need "bench/keystroke: keys sent, repaints watched" libxcb-xtest0-dev libxcb-damage0-dev
-need "tests/support: the tests' and probes' AT-SPI client" libatspi2.0-dev
-need "upper case of any letter in messages" libicu-dev
-need "a known font, so screenshots are stable" fonts-dejavu-core
-need "a desktop's fonts (GNOME's, KDE's default)" fonts-noto-core
-need "desktop-file-validate for the desktop entry" desktop-file-utils
-need "appstreamcli validate for the metainfo" appstream
-need "the icon theme the installed icon joins" hicolor-icon-theme
-need "dpkg-shlibdeps: the .deb's Qt dependencies" dpkg-dev
-need "Debian's checks of the .deb" lintian
-need "Qt's Wayland platform" qt6-wayland
-need "the Wayland protocol: does the compositor draw frames" libwayland-dev
-[ "$release" != bookworm ] || need "Qt 6.4's Wayland connection (its private header)" qt6-base-private-dev
-need "Wayland compositors for the Wayland tests" weston mutter kwin-wayland
-need "KWin's own frames (without it KWin draws none)" kwin-style-breeze
-need "wl-copy, wl-paste: the other program on Wayland" wl-clipboard
-need "the program as an X client on Wayland" xwayland
-need "proof that the program writes no file" strace
-need "the screen reader test: Orca, its bus, a session bus" orca at-spi2-core dbus
-need "a window manager for the desktop-like pass" openbox
-need "a desktop's bus launcher, which no test may set off" dbus-x11
-need "fuzz/: libFuzzer and its sanitizer runtimes" clang "$clangRuntime"
-need "the format check of the sources" clang-format git
-need "scripts/on-debian.sh: a root of another Debian release" mmdebstrap
+need build "the toolchain" build-essential cmake ninja-build pkg-config
+need build "the windows (Qt 6 Widgets)" qt6-base-dev
+[ "$release" != bookworm ] || need build "Qt 6.4's Wayland connection (its private header)" qt6-base-private-dev
+need build "the Wayland protocol: does the compositor draw frames" libwayland-dev
+need build "X11 workarounds, Paste's own X connection; tests: X clients" libxcb1-dev
+need build "upper case of any letter in messages" libicu-dev
+need build "unit tests" libgtest-dev
+need build "the decimal-comma and Turkish locales the tests compile" locales
+need build "tests/support: the tests' and probes' AT-SPI client" libatspi2.0-dev
+need build "bench/: Google Benchmark" libbenchmark-dev
+need build "bench/keystroke: keys sent, repaints watched" libxcb-xtest0-dev libxcb-damage0-dev
+need run,tests,bench "Qt's Wayland platform" qt6-wayland
+need run,tests "Qt's own texts in the user's language" qt6-translations-l10n
+need tests,bench "a real X server for the window tests and probes" xvfb xauth
+need tests,bench "a second program on the clipboard" xclip
+need tests,bench "real key and mouse events, window look-ups" xdotool x11-utils
+need tests,bench "a known font, so screenshots are stable" fonts-dejavu-core
+need tests,bench "a desktop's fonts (GNOME's, KDE's default)" fonts-noto-core
+need tests,bench "AT-SPI's bus and a session bus: the controls read" at-spi2-core dbus
+need tests,bench "Wayland compositors nested in Xvfb" weston mutter
+need tests "KWin, with its own frames (without Breeze it draws none)" kwin-wayland kwin-style-breeze
+need tests,bench "wl-copy, wl-paste: the other program on Wayland" wl-clipboard
+need tests "the program as an X client on Wayland" xwayland
+need tests,bench "tests: proof that the program writes no file; bench: idle calls" strace
+need tests "the screen reader test" orca
+need tests "desktop-file-validate for the desktop entry" desktop-file-utils
+need tests "appstreamcli validate for the metainfo" appstream
+need tests "the icon theme the installed icon joins" hicolor-icon-theme
+need tests "dpkg-shlibdeps: the .deb's Qt dependencies" dpkg-dev
+need tests "Debian's checks of the .deb" lintian
+need test,desktop "a window manager for the desktop-like pass" openbox
+need test,desktop "a desktop's bus launcher, which no test may set off" dbus-x11
+need test "fuzz/: libFuzzer and its sanitizer runtimes" clang "$clangRuntime"
+need test "the format check of the sources" clang-format git
+need test "clazy: Qt's own checks of the sources" clazy
+need test "scripts/on-debian.sh: a root of another Debian release" mmdebstrap
+need bench "a GTK 3 colour chooser beside the floors" zenity
+need bench "the commit the figures were measured at" git
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -91,7 +106,7 @@ installMissing() {
         echo "dev.sh: this is $release, not a Debian release whose package names this script knows" >&2
         echo "(Debian 12 bookworm, 13 trixie, testing forky)." >&2
         if [ ${#missing[@]} -gt 0 ]; then
-            echo "It needs, by purpose (with Debian's names):" >&2
+            echo "It needs, for each command, by purpose (with Debian's names):" >&2
             printf '%s\n' "${neededFor[@]}" >&2
             echo "These are not installed under those names: ${missing[*]}" >&2
             exit 1
@@ -140,9 +155,28 @@ buildSanitized() {
     cmake --build --preset asan -j "$jobs"
 }
 
-# The code as .clang-format has it; a file that differs fails the test command.
+# The code as .clang-format has it; a file that differs fails the test command. A test waits on a
+# condition (QTRY_*, QTest::qWaitFor), never for a while.
 checkFormat() {
     git -C "$root" ls-files -z '*.cpp' '*.h' | (cd "$root" && xargs -0 clang-format --dry-run --Werror)
+    if git -C "$root" grep -n 'QTest::qWait(' -- tests bench; then
+        echo "dev.sh: the tests above wait for a while; wait on a condition (QTest::qWaitFor)" >&2
+        return 1
+    fi
+}
+
+# Qt's own checks (clazy, levels 0 to 2) of the program's sources, as the dev tree compiles them;
+# any finding fails the test command. A line a check does not fit says so itself
+# (// clazy:exclude=CHECK, with why).
+checkClazy() {
+    (cd "$root" && git ls-files -z 'app/*.cpp' 'core/*.cpp' 'desktop/*.cpp' 'ui/*.cpp') \
+        | (cd "$root" && xargs -0 -n 1 -P "$jobs" clazy-standalone -p "$build" \
+            --checks=level0,level1,level2 --header-filter="$root/(app|core|desktop|ui)/" \
+            --ignore-dirs="$build" 2>&1) | tee "$build/clazy.log"
+    if grep -q -e 'warning:' -e 'error:' "$build/clazy.log"; then
+        echo "clazy: $(grep -c -e 'warning:' -e 'error:' "$build/clazy.log") findings (build/clazy.log)" >&2
+        return 1
+    fi
 }
 
 # libFuzzer comes with clang only, so the fuzz targets get a build tree of their own.
@@ -151,7 +185,6 @@ buildFuzz() {
     cmake --build --preset fuzz -j "$jobs"
 }
 
-command=${1:-}
 case "$command" in
 run)
     installMissing
@@ -167,6 +200,8 @@ test)
     echo "== Format"
     checkFormat
     buildProgram
+    echo "== clazy"
+    checkClazy
     buildSanitized
     buildFuzz
     echo "== Core tests with AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -194,8 +229,19 @@ desktop)
     buildProgram
     desktopTests ${2:+-R "$2"}
     ;;
+bench)
+    installMissing
+    buildProgram
+    shift
+    if [ $# -eq 0 ]; then
+        bench/startup.sh
+        bench/keystroke.sh
+    else
+        "$@"
+    fi
+    ;;
 *)
-    echo "usage: $0 run|test|build|quick|desktop [NAME]" >&2
+    echo "usage: $0 run|test|build|quick|desktop [NAME]|bench [COMMAND...]" >&2
     exit 2
     ;;
 esac

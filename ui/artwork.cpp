@@ -14,7 +14,7 @@ QIcon programIcon()
     return QIcon::fromTheme(QStringLiteral(PAVONNE_APP_ID), bundled);
 }
 
-QLabel *stretchedPicture(QWidget *parent, const QString &resource, const QRect &geometry)
+QLabel *stretchedPicture(QWidget *parent, const QString &resource, const QRect geometry)
 {
     auto *picture = new QLabel(parent);
     picture->setObjectName(QStringLiteral("Image1"));

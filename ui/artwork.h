@@ -14,4 +14,4 @@ QIcon programIcon();
 
 // A picture control, Image1, that stretches a bundled picture over geometry, drawn from the
 // picture's @2x sibling on a high-density screen.
-QLabel *stretchedPicture(QWidget *parent, const QString &resource, const QRect &geometry);
+QLabel *stretchedPicture(QWidget *parent, const QString &resource, QRect geometry);

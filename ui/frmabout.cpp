@@ -21,9 +21,9 @@ const char authorCredit[] = QT_TRANSLATE_NOOP("FrmAbout", "By the Pavonne develo
 const char copyrightLine[] =
     QT_TRANSLATE_NOOP("FrmAbout", "Copyright © 2026 The Pavonne developers");
 const char contactPrompt[] = QT_TRANSLATE_NOOP("FrmAbout", "Mail errors or comments to:");
-const auto contactAddress = QStringLiteral("dev@pavonne.org");
+constexpr QLatin1String contactAddress("dev@pavonne.org");
 
-const auto aboutPicture = QStringLiteral(":/pictures/about.png");
+constexpr QLatin1String aboutPicture(":/pictures/about.png");
 
 // The face the window was designed in. It is seldom installed, and the usual fallback is far
 // wider, which would push the credits past the window's edge; whatever face stands in for Arial

@@ -135,7 +135,7 @@ void FrmColors::createControls()
     m_scrollGreen = makeScrollBar("scrollGreen", tr("Green"), 840);
     m_scrollBlue = makeScrollBar("scrollBlue", tr("Blue"), 1440);
 
-    const auto makeLabel = [client](const char *name, const QString &text, const QRect &geometry) {
+    const auto makeLabel = [client](const char *name, const QString &text, const QRect geometry) {
         auto *label = new QLabel(text, client);
         label->setObjectName(QLatin1String(name));
         label->setTextFormat(Qt::PlainText);
@@ -149,7 +149,7 @@ void FrmColors::createControls()
     makeLabel("lableBlue", tr("Blue"), twipsRect(1080, 1200, 1095, 255));
 
     const auto makeField = [this, client](const char *name, const QString &accessibleName,
-                                          const TextField role, const QRect &geometry) {
+                                          const TextField role, const QRect geometry) {
         auto *field = new FieldLineEdit(client);
         field->setObjectName(QLatin1String(name));
         field->setAccessibleName(accessibleName);
@@ -204,6 +204,9 @@ void FrmColors::createActions()
         action->setShortcutContext(Qt::WindowShortcut);
         return action;
     };
+    // Ctrl+X, Ctrl+C and Ctrl+V alone, the keys the program's Edit menu names. QKeySequence::Cut
+    // and its kin would also take Shift+Del, Ctrl+Ins and Shift+Ins (more on some desktops) from
+    // the fields, whose own selection those keys work on.
     m_cut = makeClipboardAction("mCut", tr("Cu&t"), Qt::CTRL | Qt::Key_X);
     m_copy = makeClipboardAction("mCopy", tr("&Copy"), Qt::CTRL | Qt::Key_C);
     m_paste = makeClipboardAction("mPaste", tr("&Paste"), Qt::CTRL | Qt::Key_V);

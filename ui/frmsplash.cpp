@@ -8,7 +8,7 @@
 
 namespace {
 
-const auto splashPicture = QStringLiteral(":/pictures/splash.png");
+constexpr QLatin1String splashPicture(":/pictures/splash.png");
 
 } // namespace
 

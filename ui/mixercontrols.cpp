@@ -193,7 +193,7 @@ ErrorAnnouncement::ErrorAnnouncement(QWidget *parent) : QWidget(parent)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory([](const QString &, QObject *object) -> QAccessibleInterface * {
-            if (auto *announcement = dynamic_cast<ErrorAnnouncement *>(object))
+            if (auto *announcement = qobject_cast<ErrorAnnouncement *>(object))
                 return new QAccessibleWidget(announcement, QAccessible::Notification);
             return nullptr;
         });

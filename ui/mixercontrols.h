@@ -16,6 +16,8 @@
 // once, like the mixer does. Typing stops at the limit. A longer insertion, such as the field's own
 // paste or a drop, keeps those of its leading characters that fit, whole characters only.
 class FieldLimitValidator : public QValidator {
+    Q_OBJECT
+
 public:
     FieldLimitValidator(TextField field, QObject *parent);
 
@@ -29,6 +31,8 @@ private:
 
 // The swatch: a rounded rectangle with a white border, filled with the current colour.
 class Swatch : public QWidget {
+    Q_OBJECT
+
 public:
     explicit Swatch(QWidget *parent);
 
@@ -47,6 +51,8 @@ private:
 // when the weight changes, growing to the left: the message box stands close to its right, and
 // the bold weight of most faces is wider than the layout allows for.
 class MessageLabel : public QLabel {
+    Q_OBJECT
+
 public:
     using QLabel::QLabel;
 
@@ -66,6 +72,8 @@ private:
 // The bordered box that shows the message. The box has a fixed width and the messages keep
 // their leading blanks, so a long one is drawn in a smaller size rather than cut off.
 class MessageBox : public QLabel {
+    Q_OBJECT
+
 public:
     explicit MessageBox(QWidget *parent);
 
@@ -86,6 +94,8 @@ private:
 // An announcement of the message box, which Orca speaks without a focus move (Orca 48.1 on
 // Qt 6.8.2, Debian 13). Shown by tests/program/screenreader_test.sh, with the real Orca.
 class ErrorAnnouncement : public QObject {
+    Q_OBJECT
+
 public:
     explicit ErrorAnnouncement(QWidget *source);
 
@@ -104,6 +114,8 @@ private:
 // message box's corner, is hidden and shown again for every error. Shown by
 // tests/program/screenreader_test.sh, with the real Orca.
 class ErrorAnnouncement : public QWidget {
+    Q_OBJECT
+
 public:
     explicit ErrorAnnouncement(QWidget *parent);
 

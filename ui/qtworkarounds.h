@@ -17,6 +17,8 @@ class QWidget;
 // (Debian 12), 6.8.2 (Debian 13) and 6.11.2 (Debian testing).
 // Shown by scrollBarMovesByPageInTheTroughAndByOneOnArrows (tests/ui/frmcolors_controls_test.cpp).
 class ChannelScrollBar : public QScrollBar {
+    Q_OBJECT
+
 public:
     explicit ChannelScrollBar(QWidget *parent);
 
@@ -30,6 +32,8 @@ protected:
 // it. The field takes the menu bar's turn with the focus as a popup's. Seen with Qt 6.4.2, 6.8.2
 // and 6.11.2. Shown by aLookAtTheMenusLeavesTheFieldAsItWas (tests/ui/frmcolors_editing_test.cpp).
 class FieldLineEdit : public QLineEdit {
+    Q_OBJECT
+
 public:
     explicit FieldLineEdit(QWidget *parent);
 

@@ -85,6 +85,8 @@ QIcon symbolicThemeIcon(const char *name)
 // darkens under the pointer and when pressed; where the theme has no such icon, the same shape
 // drawn.
 class CaptionButton : public QToolButton {
+    Q_OBJECT
+
 public:
     CaptionButton(QWidget *parent, const char *iconName) : QToolButton(parent), m_iconName(iconName)
     {
@@ -293,3 +295,5 @@ void FixedSizeGuard::restoreNormalState() const
 {
     m_window.setWindowState(m_window.windowState() & ~sizeChangingStates);
 }
+
+#include "windowframe.moc"

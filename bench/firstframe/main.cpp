@@ -23,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "commandline.h"
 #include "processmemory.h"
 
 extern char **environ;
@@ -46,25 +47,12 @@ struct Options {
 Options parseOptions(const int argc, char **argv)
 {
     Options options;
-    int index = 1;
-    for (; index < argc; ++index) {
-        const std::string_view argument = argv[index];
-        if (argument == "--")
-            break;
-        if (index + 1 >= argc)
-            usage();
-        const int value = std::atoi(argv[++index]);
-        if (argument == "--settle")
-            options.settleMs = value;
-        else if (argument == "--timeout")
-            options.timeoutMs = value;
-        else
-            usage();
-    }
-    for (++index; index < argc; ++index)
-        options.command.push_back(argv[index]);
-    if (options.command.empty())
+    CommandLine line;
+    line.number("--settle", options.settleMs);
+    line.number("--timeout", options.timeoutMs);
+    if (!line.read(argc, argv) || !line.words().empty() || line.command().empty())
         usage();
+    options.command = line.command();
     options.command.push_back(nullptr);
     return options;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commandline.h"
 #include "hands.h"
 #include "subject.h"
 #include "watcher.h"
@@ -28,11 +29,10 @@ struct Options {
     std::string latencyIs; // "from the press (or the pointer's step) to the last damage"
 };
 
-// Both probes' command line: the options above, each with its value, and the programs, which go to
-// `positional`. `extra` takes an option that only one probe has, and says whether it knew it. False
-// for an option nobody knows or a missing value.
-bool parseOptions(int argc, char **argv, Options &options, std::vector<std::string> &positional,
-                  const std::function<bool(std::string_view, const char *)> &extra = {});
+// Both probes' options above, each with its value; the programs are the command line's words.
+void addOptions(CommandLine &line, Options &options);
+// Once read: a turn is an even number of keys, so that each ends where it began.
+void settleOptions(Options &options);
 
 // One key (or one step of a drag) as the window took it.
 struct KeyResult {

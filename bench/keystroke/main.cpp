@@ -43,11 +43,12 @@ namespace {
 int main(int argc, char *argv[])
 {
     Options options;
-    std::vector<std::string> positional;
-    if (!parseOptions(argc, argv, options, positional))
+    CommandLine line;
+    addOptions(line, options);
+    if (!line.read(argc, argv) || line.words().size() != 3 || !line.command().empty())
         usage();
-    if (positional.size() != 3)
-        usage();
+    settleOptions(options);
+    const std::vector<std::string> &positional = line.words();
 
     XServer server;
     std::vector<Subject> subjects {

@@ -1,35 +1,18 @@
 #include "driver.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-bool parseOptions(const int argc, char **argv, Options &options,
-                  std::vector<std::string> &positional,
-                  const std::function<bool(std::string_view, const char *)> &extra)
+void addOptions(CommandLine &line, Options &options)
 {
-    for (int index = 1; index < argc; ++index) {
-        const std::string_view argument = argv[index];
-        if (!argument.starts_with("-")) {
-            positional.emplace_back(argument);
-            continue;
-        }
-        if (index + 1 >= argc)
-            return false;
-        const char *value = argv[++index];
-        if (argument == "-n")
-            options.keys = std::atoi(value);
-        else if (argument == "--block")
-            options.block = std::max(2, std::atoi(value) / 2 * 2);
-        else if (argument == "--quiet")
-            options.quietMs = std::atoi(value);
-        else if (argument == "--timeout")
-            options.timeoutMs = std::atoi(value);
-        else if (argument == "--log")
-            options.keyLog = value;
-        else if (argument == "--case")
-            options.cases.emplace_back(value);
-        else if (!extra || !extra(argument, value))
-            return false;
-    }
-    return true;
+    line.number("-n", options.keys);
+    line.number("--block", options.block);
+    line.number("--quiet", options.quietMs);
+    line.number("--timeout", options.timeoutMs);
+    line.text("--log", options.keyLog);
+    line.texts("--case", options.cases);
+}
+
+void settleOptions(Options &options)
+{
+    options.block = std::max(2, options.block / 2 * 2);
 }

@@ -42,15 +42,13 @@ int main(int argc, char *argv[])
 {
     Options options;
     int logCostKeys = 200;
-    std::vector<std::string> positional;
-    const auto logCost = [&logCostKeys](const std::string_view argument, const char *value) {
-        if (argument != "--log-cost")
-            return false;
-        logCostKeys = std::atoi(value);
-        return true;
-    };
-    if (!parseOptions(argc, argv, options, positional, logCost))
+    CommandLine line;
+    addOptions(line, options);
+    line.number("--log-cost", logCostKeys);
+    if (!line.read(argc, argv) || !line.command().empty())
         usage();
+    settleOptions(options);
+    const std::vector<std::string> &positional = line.words();
     const char *inputDisplay = std::getenv("PAVONNE_INPUT_DISPLAY");
     if (positional.size() != 3 || !inputDisplay || !std::getenv("WAYLAND_DISPLAY"))
         usage();

@@ -28,6 +28,7 @@
 
 #include <xcb/xcb.h>
 
+#include "commandline.h"
 #include "processmemory.h"
 #include "windowproperties.h"
 
@@ -45,7 +46,7 @@ struct Options {
     std::vector<char *> command;
 };
 
-void usage()
+[[noreturn]] void usage()
 {
     std::fprintf(stderr,
                  "usage: pavonne_launch_probe [--settle MS] [--idle MS] [--focus] "
@@ -56,31 +57,14 @@ void usage()
 Options parseOptions(const int argc, char **argv)
 {
     Options options;
-    int index = 1;
-    for (; index < argc; ++index) {
-        const std::string_view argument = argv[index];
-        if (argument == "--")
-            break;
-        if (argument == "--focus") {
-            options.focus = true;
-            continue;
-        }
-        if (index + 1 >= argc)
-            usage();
-        const int value = std::atoi(argv[++index]);
-        if (argument == "--settle")
-            options.settleMs = value;
-        else if (argument == "--idle")
-            options.idleMs = value;
-        else if (argument == "--timeout")
-            options.timeoutMs = value;
-        else
-            usage();
-    }
-    for (++index; index < argc; ++index)
-        options.command.push_back(argv[index]);
-    if (options.command.empty())
+    CommandLine line;
+    line.number("--settle", options.settleMs);
+    line.number("--idle", options.idleMs);
+    line.number("--timeout", options.timeoutMs);
+    line.flag("--focus", options.focus);
+    if (!line.read(argc, argv) || !line.words().empty() || line.command().empty())
         usage();
+    options.command = line.command();
     options.command.push_back(nullptr);
     return options;
 }

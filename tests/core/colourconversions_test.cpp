@@ -21,17 +21,15 @@ TEST(SwatchColour, RedIsTheLowestByteAndTheHighestByteStaysZero)
     EXPECT_EQ(errorRed, 255u);
 }
 
-TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour)
+TEST(HexText, HalvesGoToTheEvenNeighbour)
 {
     const struct {
         double number;
-        double rounded;
-    } cases[] = {{2.5, 2},  {3.5, 4}, {0.5, 0},      {1.5, 2},     {-2.5, -2},
-                 {-0.4, 0}, {2.4, 2}, {2.6, 3},      {254.5, 254}, {255.5, 256},
-                 {-0.5, 0}, {7, 7},   {1e300, 1e300}};
+        const char *pair;
+    } cases[] = {{2.5, "02"},  {3.5, "04"}, {0.5, "00"}, {1.5, "02"},   {-0.5, "00"},
+                 {-0.4, "00"}, {2.4, "02"}, {2.6, "03"}, {254.5, "FE"}, {7, "07"}};
     for (const auto &c : cases)
-        EXPECT_EQ(roundHalfEven(c.number), c.rounded) << c.number;
-    EXPECT_TRUE(std::isinf(roundHalfEven(std::numeric_limits<double>::infinity())));
+        EXPECT_EQ(hexPair(c.number), c.pair) << c.number;
 }
 
 TEST(HexText, PairsAreTwoUpperCaseDigitsRedFirst)
@@ -39,8 +37,6 @@ TEST(HexText, PairsAreTwoUpperCaseDigitsRedFirst)
     EXPECT_EQ(hexPair(0), "00");
     EXPECT_EQ(hexPair(10), "0A");
     EXPECT_EQ(hexPair(255), "FF");
-    EXPECT_EQ(hexPair(2.5), "02");
-    EXPECT_EQ(hexPair(3.5), "04");
     EXPECT_EQ(hexText({0, 0, 0}), "000000");
     EXPECT_EQ(hexText({10, 11, 12}), "0A0B0C");
     EXPECT_EQ(hexText({255, 128, 0}), "FF8000");
@@ -174,6 +170,8 @@ TEST(ParseHexText, ReportsTheFirstBadCharacterWholeAndUpperCased)
         {"1G2H34", "G"},
         {"12x", "X"},
         {"z00000", "Z"},
+        {"-00000", "-"}, // a sign, which a number reader would take
+        {"0x0000", "X"},
         {"é", "É"}, // two bytes in UTF-8
         {"ÿ", "Ÿ"}, // its capital lies outside Latin-1
         {"ß", "ß"}, // no single capital

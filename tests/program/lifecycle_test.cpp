@@ -20,6 +20,7 @@
 #include "frmcolors.h"
 #include "mixerwindow.h"
 #include "otherprogram.h"
+#include "xbarrier.h"
 
 namespace {
 
@@ -240,7 +241,8 @@ void LifecycleTest::enterOnOkHidesAboutAndEscapeDoesNothing()
         // OK is not the cancel button.
         QVERIFY(typeKeys(QStringLiteral("Escape")));
         QVERIFY(typeKeys(QStringLiteral("shift")));
-        QTest::qWait(100);
+        // Both keys handled, whatever they did.
+        QVERIFY(XBarrier().pass(*window));
         QVERIFY2(window && window->isVisible(), "Escape closed About");
 
         // A focused push button takes Enter, on the keyboard and on the keypad.

@@ -1,7 +1,6 @@
 #include "otherprogram.h"
 
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -62,13 +61,11 @@ bool ClipboardOwner::start(const QByteArray &data, const QString &target)
 
     // Once this process has lost the selection, whoever answers for it is xclip.
     const QClipboard *clipboard = QGuiApplication::clipboard();
-    const QDeadlineTimer deadline(waitMs);
-    while (!deadline.hasExpired() && m_xclip.state() == QProcess::Running) {
-        if (!clipboard->ownsClipboard() && clipboardTargets().contains(target.toLatin1()))
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
+    const auto xclipAnswers = [&] {
+        return !clipboard->ownsClipboard() && clipboardTargets().contains(target.toLatin1());
+    };
+    const auto over = [&] { return m_xclip.state() != QProcess::Running || xclipAnswers(); };
+    return QTest::qWaitFor(over, waitMs) && m_xclip.state() == QProcess::Running && xclipAnswers();
 }
 
 bool ClipboardOwner::exit()

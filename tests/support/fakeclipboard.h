@@ -36,12 +36,12 @@ public:
     }
 
     void readText(const std::size_t characters, const std::chrono::milliseconds bound,
-                  const ReadDone done) override
+                  ReadDone done) override
     {
         askedCharacters = characters;
         askedBound = bound;
         if (holdReads)
-            held.push_back(done);
+            held.push_back(std::move(done));
         else
             done({true, contents});
     }

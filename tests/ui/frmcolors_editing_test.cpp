@@ -24,6 +24,7 @@
 
 #include "frmcolors.h"
 #include "mixerwindow.h"
+#include "xbarrier.h"
 
 namespace {
 
@@ -31,54 +32,6 @@ xcb_connection_t *xConnection()
 {
     return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
-
-xcb_atom_t internedAtom(const char *name)
-{
-    return internedAtom(xConnection(), name);
-}
-
-// A message this process sends itself through the X server. The server handles requests in
-// order, so once it is back every event that keys sent before it produced has been handled.
-class XBarrier : public QAbstractNativeEventFilter {
-public:
-    XBarrier() : m_type(internedAtom("PAVONNE_TEST_BARRIER"))
-    {
-        qApp->installNativeEventFilter(this);
-    }
-
-    bool pass(const QWidget &window)
-    {
-        xcb_client_message_event_t message {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = static_cast<xcb_window_t>(window.winId());
-        message.type = m_type;
-        message.data.data32[0] = ++m_sent;
-        xcb_send_event(xConnection(), false, message.window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char *>(&message));
-        xcb_flush(xConnection());
-        return QTest::qWaitFor([this] { return m_received == m_sent; }, 10000);
-    }
-
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
-            return false;
-        const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
-        if (client->type != m_type)
-            return false;
-        m_received = client->data.data32[0];
-        return true;
-    }
-
-private:
-    xcb_atom_t m_type;
-    quint32 m_sent = 0;
-    quint32 m_received = 0;
-};
 
 // Runs xdotool with these arguments; it sends its events through XTEST to the focused window.
 bool xdotool(const QStringList &arguments)

@@ -245,8 +245,7 @@ void FrmColorsInputTest::clickIntoAFieldSelectsItsWholeText()
     const QPoint intoTheText(field->width() / 3, field->height() / 2);
     if (holdTheButton) {
         QTest::mousePress(field, Qt::LeftButton, {}, intoTheText);
-        QTest::qWait(50);
-        QTest::mouseRelease(field, Qt::LeftButton, {}, intoTheText);
+        QTest::mouseRelease(field, Qt::LeftButton, {}, intoTheText, 50);
     } else {
         QTest::mouseClick(field, Qt::LeftButton, {}, intoTheText);
     }
@@ -420,7 +419,10 @@ void FrmColorsInputTest::menusCarryTheCommandsWithTheirCaptionsAndShortcuts()
     QAction *command = m_window->action(qPrintable(action));
     QVERIFY(command);
     QCOMPARE(command->text(), caption);
-    QCOMPARE(command->shortcut(), shortcut);
+    // That key alone: a standard key such as QKeySequence::Copy brings more with it.
+    const QList<QKeySequence> keys =
+        shortcut.isEmpty() ? QList<QKeySequence>() : QList<QKeySequence> {shortcut};
+    QCOMPARE(command->shortcuts(), keys);
     QVERIFY(m_window->frmColors().findChild<QMenu *>(menu)->actions().contains(command));
 }
 

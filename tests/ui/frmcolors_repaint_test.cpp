@@ -13,6 +13,7 @@
 
 #include "frmcolors.h"
 #include "mixerwindow.h"
+#include "xbarrier.h"
 
 namespace {
 
@@ -159,14 +160,17 @@ void FrmColorsRepaintTest::aKeyRepaintsOnlyWhatItChanges()
     if (field)
         retype(field, before);
     // Whatever the set-up repainted is done before the keys come.
-    QTest::qWait(100);
+    XBarrier barrier;
+    QVERIFY(barrier.passAndPaint(m_window->frmColors()));
 
     PaintCounter counter(m_window->frmColors());
     QVERIFY(pressKeys(keys));
     QTRY_COMPARE(shown(), after);
     // The repaint comes behind the key, on the next turn of the event loop.
     QTRY_VERIFY(counter.paints(control) > 0);
-    QTest::qWait(100);
+    // Every event of the keys handled, and what they asked to repaint painted: a second repaint
+    // of a control would be counted by now.
+    QVERIFY(barrier.passAndPaint(m_window->frmColors()));
 
     QCOMPARE(counter.painted(), painted);
     // Once each; the control the keys went to may also repaint its caret for the release.
