@@ -468,7 +468,9 @@ void WaylandBench::focus(const std::size_t index)
     // Weston's x11 backend now and then lets a click through without the keyboard: clicked again.
     for (int attempt = 0; !client.log->hasKeyboard(); ++attempt) {
         if (attempt == 3)
-            XServer::fail("three clicks did not give a window the keyboard");
+            XServer::fail(
+                (std::string("three clicks did not give the keyboard to ") + m_subjects[index].name)
+                    .c_str());
         const Point point = m_subjects[index].onScreen(barePoint(index));
         m_server.moveTo(point.x, point.y);
         m_server.button(true);
