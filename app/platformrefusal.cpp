@@ -54,7 +54,8 @@ QStringList platformsTried()
     if (!named.isEmpty()) {
         // Each entry is a plugin's key with its options after a colon: "linuxfb:fb=/dev/fb1".
         QStringList platforms;
-        for (const QString &entry : named.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        const QStringList entries = named.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString &entry : entries)
             platforms << entry.section(QLatin1Char(':'), 0, 0);
         return platforms;
     }
@@ -70,7 +71,8 @@ QStringList platformsInstalled()
 {
     QStringList keys;
     const QDir folder(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
-    for (const QString &file : folder.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+    const QStringList files = folder.entryList({QStringLiteral("*.so")}, QDir::Files);
+    for (const QString &file : files) {
         const QJsonObject metaData = QPluginLoader(folder.filePath(file)).metaData();
         const QJsonArray pluginKeys = metaData.value(QLatin1String("MetaData"))
                                           .toObject()
