@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # The Debian package, built from the install rules by `cpack -G DEB` in the build tree.
 set(CPACK_PACKAGE_NAME pavonne)
 set(CPACK_PACKAGE_VENDOR "The Pavonne developers")

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Builds the Debian package with CPack in a folder of its own and checks what it declares. When
 # asked (PAVONNE_TEST_SYSTEM_INSTALL=1), it also installs it with dpkg, runs the installed
 # /usr/bin/pavonne on an X server of its own until its main window maps, and removes the package
