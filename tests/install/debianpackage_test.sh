@@ -68,7 +68,7 @@ echo "Depends: $depends"
 # What debhelper would add, in the package only: the licence and the changelog of this release.
 dpkg-deb -x "$deb" "$work/contents" || fail "dpkg-deb could not unpack the package"
 docs=$work/contents/usr/share/doc/pavonne
-cmp -s "$docs/copyright" "$(dirname "$0")/../../LICENSE" || fail "the package's copyright is not the licence"
+cmp -s "$docs/copyright" "$(dirname "$0")/../../LICENSES/MIT.txt" || fail "the package's copyright is not the licence"
 version=$(field Version)
 zcat "$docs/changelog.gz" | head -n 1 | grep -q "^pavonne ($version) " \
     || fail "the package's changelog does not begin with release $version"
