@@ -77,6 +77,7 @@ need "a window manager for the desktop-like pass" openbox
 need "a desktop's bus launcher, which no test may set off" dbus-x11
 need "fuzz/: libFuzzer and its sanitizer runtimes" clang "$clangRuntime"
 need "the format check of the sources" clang-format git
+need "reuse lint: the licence and copyright of every file" reuse
 need "scripts/on-debian.sh: a root of another Debian release" mmdebstrap
 
 sudo=()
