@@ -4,7 +4,7 @@
 
 """The tree's licensing as Debian's machine-readable copyright file, from the same data reuse reads.
 
-    debian-copyright.py [--root DIR] [--output FILE] [--name NAME] [--contact CONTACT] [--source URL]
+    debian-copyright.py [--root DIR] [--output FILE] [--name NAME] [--contact WHO] [--source URL]
         the package's copyright file: a Files: * paragraph for what most files say in their SPDX
         lines, one paragraph for each [[annotations]] table of REUSE.toml, one for any other file
         that says otherwise, and the text of each licence from LICENSES/. A file that names no
@@ -32,13 +32,14 @@ from pathlib import Path
 
 DEP5_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 
-# reuse reads so much of a file for its header (reuse 1.x); later versions read more, but a header
-# sits at the top.
+# As much of a file as reuse 1.x reads for its lines; later versions read more, but the lines
+# stand at the top.
 HEADER_BYTES = 4096
 
 # What reuse itself leaves out: the licence texts, its own folder, and these names.
 IGNORED_FOLDERS = ("LICENSES/", ".reuse/")
-IGNORED_NAMES = re.compile(r"^(LICENSE.*|COPYING.*|\.git|\.gitkeep|\.hgtags|.*\.license|.*\.spdx(\..*)?)$")
+IGNORED_NAMES = re.compile(
+    r"^(LICENSE.*|COPYING.*|\.git|\.gitkeep|\.hgtags|.*\.license|.*\.spdx(\..*)?)$")
 
 # REUSE-IgnoreStart
 COPYRIGHT_TAG = "SPDX-FileCopyrightText:"
@@ -55,7 +56,7 @@ class Fault(Exception):
 
 
 class Info(collections.namedtuple("Info", "copyrights licences")):
-    """What one file is said to be: its copyright lines and licence expressions, as sorted tuples."""
+    """What a file is said to be: its copyright lines and licence expressions, sorted tuples."""
 
     @staticmethod
     def of(copyrights, licences):
@@ -185,7 +186,8 @@ class Annotation:
             raise Fault(f"{where}: no path")
         self.precedence = table.get("precedence", "closest")
         if self.precedence not in ("closest", "aggregate", "override"):
-            raise Fault(f"{where}: precedence {self.precedence!r} is not closest, aggregate or override")
+            raise Fault(f"{where}: precedence {self.precedence!r} is not closest, aggregate "
+                        "or override")
         self.info = Info.of(
             self.strings(table, "SPDX-FileCopyrightText", where),
             self.strings(table, "SPDX-License-Identifier", where),
@@ -216,7 +218,8 @@ class Annotation:
                 patterns.append(pattern)
         for pattern in patterns:
             if re.search(r"\s", pattern):
-                raise Fault(f"REUSE.toml: {pattern!r} has a space, which Debian's format cannot hold")
+                raise Fault(f"REUSE.toml: {pattern!r} has a space, which Debian's format "
+                            "cannot hold")
         return patterns
 
 
@@ -306,7 +309,8 @@ def effectiveInfo(root, path, annotations):
         return own
     if annotation.precedence == "override" or not own:
         return annotation.info
-    return Info.of(own.copyrights + annotation.info.copyrights, own.licences + annotation.info.licences)
+    return Info.of(own.copyrights + annotation.info.copyrights,
+                   own.licences + annotation.info.licences)
 
 
 def paragraph(files, info):
@@ -332,8 +336,8 @@ def packageCopyright(root, files, name, contact, source):
 
     faults = []
     for path, info in infos.items():
-        missing = [what for what, have in (("licence", info.licences), ("copyright", info.copyrights))
-                   if not have]
+        missing = [what for what, have in (("licence", info.licences),
+                                           ("copyright", info.copyrights)) if not have]
         if missing:
             faults.append(f"{path}: no {' and no '.join(missing)}; give it the two SPDX lines, "
                           "or an entry in REUSE.toml")
@@ -421,8 +425,9 @@ def main():
         elif arguments.reuse_dep5:
             write(reuseDep5(root, files, arguments.name), arguments.output)
         else:
-            write(packageCopyright(root, files, arguments.name, arguments.contact, arguments.source),
-                  arguments.output)
+            text = packageCopyright(root, files, arguments.name, arguments.contact,
+                                    arguments.source)
+            write(text, arguments.output)
     except Fault as fault:
         for line in str(fault).splitlines():
             print(f"debian-copyright: {line}", file=sys.stderr)

@@ -27,8 +27,8 @@ printf '# %s\n# SPDX-License-Identifier: MIT\n\n*.log\n' "$mine" >.gitignore
 printf '// %s\n// SPDX-License-Identifier: MIT\n\nint main() {}\n' "$mine" >src/main.cpp
 printf '<!-- %s -->\n<!-- SPDX-License-Identifier: MIT -->\n\n# Fixture\n' "$mine" >doc/readme.md
 printf '#!/bin/sh\n# %s\n# SPDX-License-Identifier: MIT\ntrue\n' "$mine" >run.sh
-printf '/* SPDX-FileCopyrightText: 2025 Someone Else */\n/* SPDX-License-Identifier: BSD-3-Clause */\n' \
-    >other/bsd.c
+printf '/* SPDX-FileCopyrightText: 2025 Someone Else */\n' >other/bsd.c
+printf '/* SPDX-License-Identifier: BSD-3-Clause */\n' >>other/bsd.c
 # Bytes that cannot carry a header, covered by REUSE.toml or by a .license file beside them.
 printf 'seed one\n' >seeds/one
 printf 'seed two\n' >seeds/deep/two
@@ -116,7 +116,8 @@ generate --output "$work/copyright"
 [ "$status" -eq 0 ] || fail "writing the copyright file: exit status $status: $said"
 touch -d @1000000000 "$work/copyright"
 generate --output "$work/copyright"
-[ "$(stat -c %Y "$work/copyright")" = 1000000000 ] || fail "an unchanged copyright file was written again"
+[ "$(stat -c %Y "$work/copyright")" = 1000000000 ] \
+    || fail "an unchanged copyright file was written again"
 
 generate --reuse-dep5
 cat >"$work/expected" <<'EOF'
@@ -147,15 +148,16 @@ rm notes.txt half.sh
 # one, nor one deleted from the work tree. The build tree, which only the walk leaves out, goes.
 if command -v git >/dev/null; then
     git init -q . && git add .gitignore src doc && git add -f run.log \
-        && git -c user.name=t -c user.email=t@t commit -qm fixture || fail "git could not make the fixture"
+        && git -c user.name=t -c user.email=t@t commit -qm fixture \
+        || fail "git could not make the fixture"
     git rm -q --cached run.log && rm -r doc/readme.md build
     generate --list
     [ "$(tr '\0' ' ' <"$work/out")" = ".gitignore src/main.cpp " ] \
         || fail "git's files: $(tr '\0' ' ' <"$work/out")"
     generate --list --untracked
-    expected=".gitignore LICENSES/BSD-3-Clause.txt LICENSES/MIT.txt REUSE.toml other/bsd.c pics/a.png "
-    expected+="pics/sub/b.png pics/sub/b.png.license run.sh seeds/deep/two seeds/notes.md seeds/one "
-    expected+="src/main.cpp "
+    expected=".gitignore LICENSES/BSD-3-Clause.txt LICENSES/MIT.txt REUSE.toml other/bsd.c "
+    expected+="pics/a.png pics/sub/b.png pics/sub/b.png.license run.sh seeds/deep/two "
+    expected+="seeds/notes.md seeds/one src/main.cpp "
     [ "$(tr '\0' ' ' <"$work/out")" = "$expected" ] \
         || fail "git's files and the untracked ones: $(tr '\0' ' ' <"$work/out")"
     echo "debian-copyright: the files git has, with and without the untracked ones"

@@ -46,7 +46,8 @@ snapshot() {
 }
 snapshot >"$work/before"
 expectUntouched() {
-    snapshot | diff -u "$work/before" - >"$work/diff" || fail "$1 changed the tree: $(cat "$work/diff")"
+    snapshot | diff -u "$work/before" - >"$work/diff" \
+        || fail "$1 changed the tree: $(cat "$work/diff")"
     [ -z "$(ls -A "$TMPDIR")" ] || fail "$1 left files behind: $(ls -A "$TMPDIR")"
 }
 
@@ -70,13 +71,15 @@ lint=$!
 endAtExit lint KILL
 waitFor 20 test -e "$SHOWN" || fail "the lint did not start: $(cat "$work/out")"
 copy=$(head -n 1 "$SHOWN")
-grep -qx './seeds/one' "$SHOWN" && grep -qx './.reuse/dep5' "$SHOWN" && ! grep -q 'REUSE.toml' "$SHOWN" \
-    && ! grep -q 'run.log' "$SHOWN" && grep -qx 'Files: seeds/\*' "$SHOWN" \
-    || fail "reuse 1.x was not shown the tree's files with REUSE.toml as .reuse/dep5: $(cat "$SHOWN")"
+grep -qx './seeds/one' "$SHOWN" && grep -qx './.reuse/dep5' "$SHOWN" \
+    && ! grep -q 'REUSE.toml' "$SHOWN" && ! grep -q 'run.log' "$SHOWN" \
+    && grep -qx 'Files: seeds/\*' "$SHOWN" \
+    || fail "reuse 1.x was not shown the tree's files, REUSE.toml as .reuse/dep5: $(cat "$SHOWN")"
 kill -TERM -- "-$lint"
 awaitEnd 20 "$lint" || fail "the lint went on after SIGTERM"
 lint=
-[ "$endStatus" -eq 143 ] || fail "the ended lint's exit status is $endStatus, not 143: $(cat "$work/out")"
+[ "$endStatus" -eq 143 ] \
+    || fail "the ended lint's exit status is $endStatus, not 143: $(cat "$work/out")"
 [ ! -e "$copy" ] || fail "the ended lint left its copy $copy"
 rm "$SHOWN"
 expectUntouched "the ended lint"
@@ -86,15 +89,18 @@ command -v reuse >/dev/null || skip "reuse is not installed (scripts/dev.sh inst
 version=$(reuse --version | head -n 1)
 "$script" "$tree" >"$work/out" 2>&1
 status=$?
-[ "$status" -eq 0 ] || fail "$version failed a tree whose every file is licensed: $(cat "$work/out")"
+[ "$status" -eq 0 ] \
+    || fail "$version failed a tree whose every file is licensed: $(cat "$work/out")"
 expectUntouched "the lint with $version"
 
 printf 'no licence\n' >stray.txt
 snapshot >"$work/before"
 "$script" "$tree" >"$work/out" 2>&1
 status=$?
-[ "$status" -eq 1 ] || fail "$version: exit status $status, not 1, with stray.txt unlicensed: $(cat "$work/out")"
-grep -q '^\* stray.txt$' "$work/out" || fail "$version did not name stray.txt as the tree has it: $(cat "$work/out")"
+[ "$status" -eq 1 ] \
+    || fail "$version: exit status $status, not 1, with stray.txt unlicensed: $(cat "$work/out")"
+grep -q '^\* stray.txt$' "$work/out" \
+    || fail "$version did not name stray.txt as the tree has it: $(cat "$work/out")"
 expectUntouched "the failed lint with $version"
 echo "reuse-lint: $version passed the licensed tree and named the file of no licence"
 # REUSE-IgnoreEnd
