@@ -17,7 +17,8 @@ if ! command -v reuse >/dev/null; then
     echo "reuse-lint: reuse is not installed (Debian: reuse; scripts/dev.sh installs it)" >&2
     exit 1
 fi
-version=$(reuse --version | sed -n 's/^reuse \([0-9][0-9]*\)\..*/\1/p' | head -n 1)
+# "reuse 1.1.2" (1.x), "reuse, version 5.0.2" (later ones): the major version.
+version=$(reuse --version | sed -n '1s/^[^0-9]*\([0-9][0-9]*\)\..*/\1/p')
 if [ -z "$version" ]; then
     echo "reuse-lint: cannot tell reuse's version from \"$(reuse --version)\"" >&2
     exit 1
@@ -33,15 +34,16 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# What reuse 4 would lint: git's files, those it does not ignore among them, as they are in the
-# work tree.
+# What a later reuse lints: git's files and those it does not ignore, as they are in the work tree.
 mkdir "$copy/tree"
 python3 "$scripts/debian-copyright.py" --root "$root" --list --untracked >"$copy/files"
 tar -C "$root" --null -T "$copy/files" -cf - | tar -C "$copy/tree" -xf -
-rm -f "$copy/tree/REUSE.toml"
-mkdir -p "$copy/tree/.reuse"
-python3 "$scripts/debian-copyright.py" --root "$root" --reuse-dep5 --untracked \
-    --output "$copy/tree/.reuse/dep5"
+if [ -f "$root/REUSE.toml" ]; then
+    rm "$copy/tree/REUSE.toml"
+    mkdir -p "$copy/tree/.reuse"
+    python3 "$scripts/debian-copyright.py" --root "$root" --reuse-dep5 --untracked \
+        --output "$copy/tree/.reuse/dep5"
+fi
 
 # Paths as the tree's own, and without reuse's word that the copy has no git.
 cd "$copy/tree"

@@ -2,10 +2,10 @@
 # SPDX-FileCopyrightText: 2026 The Pavonne developers
 # SPDX-License-Identifier: MIT
 
-# scripts/reuse-lint.sh on a small git tree of its own: with reuse 1.x it lints a copy that holds
-# REUSE.toml's annotations as .reuse/dep5, and the copy goes when the run is ended; with the
-# installed reuse, a tree whose every file is licensed passes and a file of no licence fails by
-# its name, and neither run writes into the tree or leaves a file behind.
+# scripts/reuse-lint.sh on a small git tree of its own: reuse 5.x lints the tree itself, and reuse
+# 1.x a copy that holds REUSE.toml's annotations as .reuse/dep5, which goes when the run is ended;
+# with the installed reuse, a tree whose every file is licensed passes and a file of no licence
+# fails by its name; no run writes into the tree or leaves a file behind.
 #   reuselint_test.sh
 set -uo pipefail
 
@@ -51,22 +51,30 @@ expectUntouched() {
     [ -z "$(ls -A "$TMPDIR")" ] || fail "$1 left files behind: $(ls -A "$TMPDIR")"
 }
 
-# reuse 1.x, played by a stand-in that tells what it was shown and then lints until it is ended,
-# as a run may be ended by Ctrl-C or a time limit: the whole process group gets the signal.
+# reuse, played by a stand-in that says its version as reuse 1.x and 5.x do and tells what it was
+# shown; as 1.x, it then lints until it is ended, as a run may be ended by Ctrl-C or a time limit:
+# the whole process group gets the signal.
 mkdir "$work/bin"
 cat >"$work/bin/reuse" <<'EOF'
 #!/bin/sh
-case "$1" in
---version) echo "reuse 1.1.2" ;;
+case "$*" in
+--version) echo "$VERSION_SAID" ;;
 lint)
     { pwd; find . -type f | sort; cat .reuse/dep5; } >"$SHOWN.part" && mv "$SHOWN.part" "$SHOWN"
     exec sleep 60
     ;;
+*) echo "$*" >"$SHOWN" ;;
 esac
 EOF
 chmod +x "$work/bin/reuse"
 export SHOWN=$work/shown
-PATH=$work/bin:$PATH setsid "$script" "$tree" >"$work/out" 2>&1 &
+VERSION_SAID="reuse, version 5.0.2" PATH=$work/bin:$PATH "$script" "$tree" >"$work/out" 2>&1 \
+    || fail "the lint with reuse 5.x failed: $(cat "$work/out")"
+[ "$(cat "$SHOWN")" = "--root $tree lint" ] || fail "reuse 5.x was run as reuse $(cat "$SHOWN")"
+rm "$SHOWN"
+expectUntouched "the lint with reuse 5.x"
+
+VERSION_SAID="reuse 1.1.2" PATH=$work/bin:$PATH setsid "$script" "$tree" >"$work/out" 2>&1 &
 lint=$!
 endAtExit lint KILL
 waitFor 20 test -e "$SHOWN" || fail "the lint did not start: $(cat "$work/out")"
@@ -83,7 +91,7 @@ lint=
 [ ! -e "$copy" ] || fail "the ended lint left its copy $copy"
 rm "$SHOWN"
 expectUntouched "the ended lint"
-echo "reuse-lint: reuse 1.x linted a copy with .reuse/dep5, which went with the run"
+echo "reuse-lint: reuse 5.x linted the tree, 1.x a copy with .reuse/dep5, which went with the run"
 
 command -v reuse >/dev/null || skip "reuse is not installed (scripts/dev.sh installs it)"
 version=$(reuse --version | head -n 1)
