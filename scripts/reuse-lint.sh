@@ -23,8 +23,10 @@ if [ -z "$version" ]; then
     echo "reuse-lint: cannot tell reuse's version from \"$(reuse --version)\"" >&2
     exit 1
 fi
+# reuse names the files relative to the folder it runs in: there, as the tree has them.
 if [ "$version" -ge 4 ]; then
-    exec reuse --root "$root" lint
+    cd "$root"
+    exec reuse --root . lint
 fi
 
 copy=$(mktemp -d)
@@ -45,7 +47,8 @@ if [ -f "$root/REUSE.toml" ]; then
         --output "$copy/tree/.reuse/dep5"
 fi
 
-# Paths as the tree's own, and without reuse's word that the copy has no git.
+# reuse 1.x names them with the folder all the same: without it, and without reuse's word that
+# the copy has no git.
 cd "$copy/tree"
 set +e
 reuse lint 2>"$copy/errors" | sed "s|$copy/tree/||g"

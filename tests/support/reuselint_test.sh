@@ -63,14 +63,15 @@ lint)
     { pwd; find . -type f | sort; cat .reuse/dep5; } >"$SHOWN.part" && mv "$SHOWN.part" "$SHOWN"
     exec sleep 60
     ;;
-*) echo "$*" >"$SHOWN" ;;
+*) echo "$PWD $*" >"$SHOWN" ;;
 esac
 EOF
 chmod +x "$work/bin/reuse"
 export SHOWN=$work/shown
 VERSION_SAID="reuse, version 5.0.2" PATH=$work/bin:$PATH "$script" "$tree" >"$work/out" 2>&1 \
     || fail "the lint with reuse 5.x failed: $(cat "$work/out")"
-[ "$(cat "$SHOWN")" = "--root $tree lint" ] || fail "reuse 5.x was run as reuse $(cat "$SHOWN")"
+[ "$(cat "$SHOWN")" = "$tree --root . lint" ] \
+    || fail "reuse 5.x was run as reuse $(cat "$SHOWN"), in the folder and with the arguments"
 rm "$SHOWN"
 expectUntouched "the lint with reuse 5.x"
 
