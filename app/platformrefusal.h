@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Qt ends a program that cannot open its platform (no display, a display with no server behind

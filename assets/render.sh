@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Renders the PNG artwork from the SVG sources in this folder. The PNGs are
 # committed so that building the program never needs librsvg.
 #   apt-get install librsvg2-bin      (rsvg-convert, required)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // What one user event costs in the colour logic alone, through the fake view: the budget the window
 // adds its painting to.
 #include <string>

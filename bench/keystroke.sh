@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Keystroke latency and damage of the built program beside its two floors (bench/floor's bare line
 # edit and the same-work floor, bench/samework), all on one display server of their own, taking
 # turns: on X11 (a private Xvfb), then natively on Wayland under Weston and under mutter, each

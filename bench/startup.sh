@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Start-up time, memory and idle CPU of the built program beside the floor (bench/floor), both
 # started in turn on one X server of their own, so that they meet the same server, fonts and caches;
 # then the first frame and the memory natively on Wayland, under Weston and under mutter, beside the

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Every package the program itself is built from, looked for once and here, each with what it is
 # for. Found at the top of the tree, their targets are seen by every folder beneath. The tests,
 # the benchmarks and the fuzz targets look for what only they need in their own folders.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # The Debian package, built from the install rules by `cpack -G DEB` in the build tree.
 set(CPACK_PACKAGE_NAME pavonne)
 set(CPACK_PACKAGE_VENDOR "The Pavonne developers")
@@ -10,7 +13,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "that stay in step as you type. A swatch shows the colour, and the\n"
     "hexadecimal value can be copied to and pasted from the clipboard.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${PROJECT_HOMEPAGE_URL}")
-set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSES/MIT.txt")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

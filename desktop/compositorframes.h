@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Whether the compositor draws the windows' frames when asked to (the xdg-decoration protocol),

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 #include "qtlogging.h"
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // AddressSanitizer's settings for the fuzz targets, unless ASAN_OPTIONS says otherwise.
 //
 // Freed blocks wait in a quarantine before reuse so that a late use of one is caught. The default

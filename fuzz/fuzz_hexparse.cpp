@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Arbitrary bytes into the text helpers the entry paths rely on. Every property is checked against
 // an independent reading of the same bytes, so a fault shows as a disagreement, not only as a
 // crash.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // A user's session decoded from the input: edits in the four fields, scroll moves, Copy, Cut and
 // Paste, on the fake view with a loaded controller. After every action the views must still tell
 // one consistent story; the first break aborts with the action and the views printed.

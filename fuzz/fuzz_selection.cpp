@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Paste's reading of another program's clipboard, against an owner scripted by the input, on a
 // scripted X server. The owner may answer in any order, twice, for another request or not at all,
 // change or die mid-transfer; the deadline may fire and the connection fail at any point. After

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // A fuzz target's committed seeds run once each without libFuzzer, so that the target's own checks
 // hold in every tree that builds the tests, with any compiler: a check that breaks aborts with
 // the run's story, after the seed's name.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Set-up, build, run and test on Debian 12, 13 and testing.
 #   scripts/dev.sh run    install what is missing, build, start the program
 #   scripts/dev.sh test   install what is missing, build, run every test
@@ -59,6 +62,7 @@ need build "the Wayland protocol: does the compositor draw frames" libwayland-de
 need build "X11 workarounds, Paste's own X connection; tests: X clients" libxcb1-dev
 need build "upper case of any letter in messages" libicu-dev
 need build "unit tests" libgtest-dev
+need build "the .deb's copyright file, made from each file's licence" python3
 need build "the decimal-comma and Turkish locales the tests compile" locales
 need build "tests/support: the tests' and probes' AT-SPI client" libatspi2.0-dev
 need build "bench/: Google Benchmark" libbenchmark-dev
@@ -87,6 +91,7 @@ need test,desktop "a desktop's bus launcher, which no test may set off" dbus-x11
 need test "fuzz/: libFuzzer and its sanitizer runtimes" clang "$clangRuntime"
 need test "the format check of the sources" clang-format git
 need test "clazy: Qt's own checks of the sources" clazy
+need test "reuse lint: the licence and copyright of every file" reuse
 need test "scripts/on-debian.sh: a root of another Debian release" mmdebstrap
 need bench "a GTK 3 colour chooser beside the floors" zenity
 need bench "the commit the figures were measured at" git
@@ -202,6 +207,8 @@ test)
     buildProgram
     echo "== clazy"
     checkClazy
+    echo "== Licence and copyright of every file (reuse lint)"
+    scripts/reuse-lint.sh
     buildSanitized
     buildFuzz
     echo "== Core tests with AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Runs a command in this work tree inside a root of another Debian release, so that the program is
 # built and tested on the Qt and the desktops that release's users have:
 #   scripts/on-debian.sh trixie scripts/dev.sh test     # Debian 13

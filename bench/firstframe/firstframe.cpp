@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Preloaded into a Wayland client by bench/firstframe/main.cpp: stamps the moment the client
 // commits its first surface with a buffer attached, the first frame the compositor can show, and
 // writes it (CLOCK_MONOTONIC nanoseconds) to the descriptor named by PAVONNE_FIRST_FRAME_FD.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Starts one Wayland client with bench/firstframe/firstframe.cpp preloaded and reports when it
 // committed its first frame (a surface with a buffer attached), and what it holds in memory at a
 // fixed time after the start, once its windows have settled. Prints one line of key=value pairs;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // The floor the program's start-up is measured against: the least a Qt Widgets program with the
 // same kind of window needs, one window with four line edits under a menu bar and nothing else.
 #include <QApplication>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Times a keystroke in a program's window from the X server's side, beside two floors: the bare
 // line edit of bench/floor and the same-work floor of bench/samework. It starts the three programs
 // on one display, sends them key presses and releases (and, for a drag, pointer motion) through

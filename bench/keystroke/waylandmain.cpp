@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Times a keystroke in a program's window natively on Wayland, beside the same two floors as the
 // X11 probe (bench/keystroke/main.cpp), all three clients of one compositor nested in an X server
 // (tests/support/on-wayland.sh). The keys go to that X server through XTEST and reach the

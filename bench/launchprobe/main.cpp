@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Starts one program and watches the X server for its windows: when its first window is created,
 // when its first window of any kind is mapped, when its main (normal) window is mapped and when
 // every other window of it has gone; then, once it has settled, what it holds in memory and what

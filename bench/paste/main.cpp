@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // How long Edit > Paste of 1 MB of text takes in the real window, from the command to the window
 // repainted and its pixels at the X server: once with the text on this program's own clipboard,
 // and once held by another program (xclip), where it crosses the X server as a selection. Then a

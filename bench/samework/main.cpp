@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // The floor a keystroke in the program is measured against: a plain Qt Widgets program with the
 // mixer's controls at the same places and sizes, and no colour logic. A key sets only the controls
 // whose shown content it changes, each once, straight from what was typed: the red field's number

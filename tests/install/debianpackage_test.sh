@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Builds the Debian package with CPack in a folder of its own and checks what it declares. When
 # asked (PAVONNE_TEST_SYSTEM_INSTALL=1), it also installs it with dpkg, runs the installed
 # /usr/bin/pavonne on an X server of its own until its main window maps, and removes the package
@@ -62,10 +65,25 @@ else
 fi
 echo "Depends: $depends"
 
-# What debhelper would add, in the package only: the licence and the changelog of this release.
+# What debhelper would add, in the package only: the copyright file, in Debian's machine-readable
+# format (made by scripts/debian-copyright.py), and the changelog of this release.
 dpkg-deb -x "$deb" "$work/contents" || fail "dpkg-deb could not unpack the package"
 docs=$work/contents/usr/share/doc/pavonne
-cmp -s "$docs/copyright" "$(dirname "$0")/../../LICENSE" || fail "the package's copyright is not the licence"
+copyright=$docs/copyright
+[ -f "$copyright" ] || fail "the package has no copyright file"
+format="Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+[ "$(head -n 1 "$copyright")" = "$format" ] \
+    || fail "the copyright file does not begin with \"$format\": $(head -n 1 "$copyright")"
+# Later paragraphs override earlier ones for the files they name, so the one for every file first.
+files=$(grep -m 1 '^Files:' "$copyright")
+[ "$files" = "Files: *" ] || fail "the copyright file's first Files paragraph is \"$files\", not \"Files: *\""
+# The licence paragraph, its lines one space in and " ." for an empty one, is the licence's text.
+awk 'BEGIN { RS = ""; FS = "\n" }
+     $1 == "License: MIT" {
+         for (i = 2; i <= NF; i++) { line = $i; if (line == " .") line = ""; else sub(/^ /, "", line); print line }
+     }' "$copyright" >"$work/mit.txt"
+cmp -s "$work/mit.txt" "$(dirname "$0")/../../LICENSES/MIT.txt" \
+    || fail "the copyright file's License: MIT paragraph is not LICENSES/MIT.txt: $(cat "$copyright")"
 version=$(field Version)
 zcat "$docs/changelog.gz" | head -n 1 | grep -q "^pavonne ($version) " \
     || fail "the package's changelog does not begin with release $version"

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Checks what `cmake --install` laid down in a prefix: exactly the program's files, each where a
 # desktop looks for it, passing the desktop's own validators, and agreeing with one another.
 #   installedfiles_test.sh PREFIX SOURCE_DIR VERSION APP_ID

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Where the window icon comes from. Run twice by the install tests: with the installed prefix on
 // XDG_DATA_DIRS the icon theme must supply it (PAVONNE_EXPECT_ICON=theme), with no theme anywhere
 // the bundled artwork must (PAVONNE_EXPECT_ICON=bundled).

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Copy and Paste between the program and other programs on a Wayland desktop: Weston with a seat
 # (its x11 backend, on a private Xvfb, since headless Weston has none), the program either on
 # Qt's Wayland platform (wayland) or as an X client of Weston's XWayland (xwayland). The other

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Runs the program on Qt's Wayland platform under a headless Weston of the test's own, and asks
 # the compositor's scene graph whether the main window is there: a mapped top-level view of the
 # program's process with its caption and the program's id.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Runs the installed program from start to File, Exit under strace, with a fresh home and fresh
 # XDG folders, and with options that programs often take: it must take none (no output, the
 # window as always) and must create, write, rename or remove no file anywhere.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # While About is up, a click on the main window it blocks brings About forward with the keyboard:
 # thirty clicks, and after each the keyboard must be About's, which the Space bar on its OK shows
 # by hiding it. Help, About by its access keys then shows it again, which shows in turn that the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Copy, Cut and Paste against another program on the same display: xclip reads what the window
 // puts on the CLIPBOARD selection and places what Paste must take.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // clipboardpeer: another X client on the clipboard, behaving as the tests need.
 //   clipboardpeer stuck                 takes CLIPBOARD and never answers a request
 //   clipboardpeer dying TEXT SIZE CHUNK N

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Copy, Cut and Paste never wait for the X server inside a call, which would hold up the window
 // while the server is slow or grabbed by another client: every xcb call of the program's own that
 // waits for a reply is counted here, by the linker's wrapping of it (Qt's own calls are not).

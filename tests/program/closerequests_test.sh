@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Every close request around About counts, the first one included, with an accessibility client
 # reading the windows as on a GNOME desktop: the program's accessibility is on, on a private
 # session bus with its accessibility bus, and TREEREADER reads its whole window tree over AT-SPI

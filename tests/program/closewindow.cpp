@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // closewindow WINDOW: asks a top-level X window to close, the way a window manager does when the
 // user clicks its close box: a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW. Under Xvfb
 // no window manager runs, so the tests send it with this.

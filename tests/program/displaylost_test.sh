@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Ends the X server while Paste waits on a clipboard owner that never answers, and checks that
 # the program ends at once rather than after the wait.
 #   displaylost_test.sh PROGRAM CLIPBOARDPEER

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Ends the built program the ways a user can, as a process of its own on the current display, and
 # checks that it exits with status 0 and leaves no window behind.
 #   exit_test.sh menu|close|close-after-about|close-during-about PROGRAM CLOSEWINDOW

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Start-up through the splash on its real timer, and the About window's modality, OK and close
 // box, on a real X server. Keys reach the windows as X events from xdotool, so modality is tested
 // on the path a user's keyboard takes (Qt Test's own key events would walk past it).

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Starts the built program where no window can be opened, and checks that it refuses clearly: status
 # 1, nothing on the standard output, one line on the standard error that names what is missing and
 # what to do, no advice to reinstall, no core file and no hang.

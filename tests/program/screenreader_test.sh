@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Listens with the real Orca to the built program: Orca runs headless on this display and a private
 # session bus, writes what it would say to its debug file ("SPEECH OUTPUT:" lines, no speech
 # server needed), and xdotool types into the real window. An invalid entry must be spoken as it

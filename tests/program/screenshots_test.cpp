@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Screenshots of the windows as the X server shows them, saved as PNG into the build tree
 // (screenshots/) for a person to look at: the main window with a colour and with an error, the
 // splash and the About window.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Ends the built program with a signal, as a logout or a terminal does, after Copy, and checks that
 # it ends as File > Exit does: in time, with no window left, and with the copied value handed to
 # the clipboard manager when one runs. The status is the signal's own (128 + its number in the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // treereader PID: reads the windows of process PID over AT-SPI once, as a screen reader or a
 // desktop's accessibility service does between a user's steps: every object's role, name, states,
 // extents and children, from the application down. It prints how many objects it read.

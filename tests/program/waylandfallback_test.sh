@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # In a Wayland session whose compositor is gone, with a working X display, Qt falls back to X: the
 # program starts there, and its standard error stays as clean as on X alone. Qt's own notes of the
 # failed Wayland attempt are dropped, and nothing else is: a user who asks Qt to report its plugin

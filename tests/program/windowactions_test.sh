@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # What a window manager offers on the program's windows: openbox on the test's display, asked
 # through _NET_WM_ALLOWED_ACTIONS, the list it builds from the windows' hints and draws its
 # buttons and window menu from. The main window can be minimised and closed but neither resized

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // wmstate WINDOW fullscreen|maximise: asks the window manager to make a top-level X window full
 // screen or maximised, the way a pager, a tiling shortcut or a window menu does: a
 // _NET_WM_STATE client message to the root window, which only a window manager acts on.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # A shorter soak of the whole program built with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer, ended through File, Exit: no leak and no memory error may remain.
 #

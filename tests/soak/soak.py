@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 """Soak of the built program: random user actions through xdotool on the X server in DISPLAY.
 
 Drives the real program with keys in every field, Tab, pastes of random text, scroll-bar clicks,

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Soak of the built program: 100,000 random user actions on an X server of its own, checking
 # after every batch that it is alive and answering, and that its memory stays flat.
 #

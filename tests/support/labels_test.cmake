@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Every test that starts an X server or a Wayland compositor carries the CTest label display, so
 # that `ctest -LE display` runs the others where there is none, and CONTRIBUTING.md names every
 # label a test carries. A test starts one when it runs through on-xvfb.sh or on-wayland.sh, or

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Runs a command as a native Wayland client of a compositor of its own, nested in an X server of
 # its own (Xvfb), so that xdotool's real keys and clicks on that X server reach the compositor's
 # focused window, as a user's would:

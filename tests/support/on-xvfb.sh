@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Runs a command on an X server of its own (Xvfb), so that window tests run on a real display,
 # side by side, without a desktop.
 #

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # scripts/on-debian.sh refuses what it cannot do in one line and exit status 1, before it makes or
 # enters a root: without root rights, without a tool to make a root with, and without the archive.
 #   ondebian_test.sh

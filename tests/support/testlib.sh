@@ -1,4 +1,7 @@
 # shellcheck shell=bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # Helpers the shell tests share; sourced, never run:
 #   source "$(dirname "$0")/../support/testlib.sh"
 # It sets the EXIT trap: a test registers what it starts (endAtExit, atExit) instead of trapping.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # The shell tests' own helpers, where a fault of theirs would fail a test of a program that is right.
 #   testlib_test.sh
 set -uo pipefail

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // The About window's credits tell the same story as the licence and the software-centre
 // metadata: one copyright holder, one contact address.
 

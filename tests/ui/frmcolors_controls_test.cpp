@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // The main window's controls on a real X server: the change signals the mixer's guards rest on,
 // the fields' character limits, the scroll bars under the mouse and the keyboard, and what the
 // window tells the desktop and its screen readers.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Editing anywhere in a field with the real keyboard: keys go through the X server (xdotool's
 // XTEST), so they take the path a user's do, auto-repeat included. Where the mixer has nothing new
 // to write, a field must behave exactly as a plain line edit given the same keys: same text, caret,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Hostile text through the real window: whatever is pasted or typed gives the colour or the
 // mixer's message in the Error style, shown as plain text on one line, with no character split,
 // and the previous colour kept on error.

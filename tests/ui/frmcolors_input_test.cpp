@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // The main window under the keyboard and the mouse: typing reaches the mixer and its outcome shows,
 // the focus walks the four fields selecting each, the space bar selects, the clipboard shortcuts
 // run the window's commands from every field, menus close cleanly, and messages show what was

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // What a key repaints in the main window: only the controls whose shown content it changes, each
 // once. The keys come as real X input (xdotool through XTEST) to the active window, and each
 // control counts the paint events it gets.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // The windows on a screen of twice the usual density (QT_SCALE_FACTOR=2, set by the test's
 // command): each is twice as large in device pixels with the same layout, its pictures come from
 // their @2x siblings, and no caption is cut. Screenshots go to PAVONNE_SCREENSHOTS.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // Qt's own texts in the user's language beside the program's own, which stay as written: a
 // field's context menu opened by a real right click through the X server, under a German, a
 // Turkish and an English locale.

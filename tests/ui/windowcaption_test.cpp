@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // The caption bar the program draws where a Wayland compositor draws none, drawn here on X so
 // that its pixels can be read: GNOME's look (a bold title centred on the window, round buttons
 // with symbolic icons, the bar and the title apart while the window is inactive) and a whole

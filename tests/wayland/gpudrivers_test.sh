@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pavonne developers
+# SPDX-License-Identifier: MIT
+
 # The program as a native Wayland client paints with the CPU and maps no GPU driver stack (Mesa's
 # EGL drivers, anything under dri/, libLLVM), unless whoever started it asked Qt for one: with a
 # setting of the user's, its windows bring in what a plain Qt window brings in with that setting.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // A window as Qt shows it with nothing of the program's: what Qt itself brings in for the
 // settings it is started with, beside which the program's own start is measured.
 #include <QApplication>

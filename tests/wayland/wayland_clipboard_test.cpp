@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // The clipboard natively on Wayland under a real compositor, with other programs (wl-copy,
 // wl-paste) on the other side and real keys: the X server the compositor is nested in passes
 // xdotool's input on to the focused Wayland window.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pavonne developers
+// SPDX-License-Identifier: MIT
+
 // The windows natively on Wayland under a real compositor, driven by real keys and clicks: the
 // X server the compositor is nested in passes xdotool's input on to the focused Wayland window.
 // A Wayland client cannot learn where its windows are on the screen, so the tests find each
