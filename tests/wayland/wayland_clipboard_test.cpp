@@ -264,8 +264,27 @@ void WaylandClipboardTest::pasteFromAnotherProgram()
     // The user finishes the value in the field, then selects its last two characters but one.
     txtHex->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), txtHex);
-    QVERIFY(keys(QStringLiteral("End shift+c Left shift+Left shift+Left")));
-    QTRY_COMPARE(txtHex->selectedText(), QStringLiteral("B0"));
+    // Under mutter 43 the first key now and then goes astray while the keyboard comes back from
+    // wl-copy, though the window already has it (1 in 12 runs): the field then still has all its
+    // text selected, as focusing selects it. End is sent until the caret is at the end.
+    const auto atEnd = [txtHex] {
+        return !txtHex->hasSelectedText() && txtHex->cursorPosition() == txtHex->text().size();
+    };
+    for (int attempt = 0; attempt < 3 && !atEnd(); ++attempt) {
+        QVERIFY(keys(QStringLiteral("End")));
+        (void)QTest::qWaitFor(atEnd, 2000);
+    }
+    QVERIFY2(atEnd(), "End did not reach the field");
+    QVERIFY(keys(QStringLiteral("shift+c Left shift+Left shift+Left")));
+    QTRY_VERIFY2(
+        txtHex->selectedText() == QStringLiteral("B0"),
+        qPrintable(QStringLiteral("the keys left %1 with the caret at %2, \"%3\" selected; "
+                                  "the window %4 the keyboard")
+                       .arg(txtHex->text())
+                       .arg(txtHex->cursorPosition())
+                       .arg(txtHex->selectedText(),
+                            m_window->isActiveWindow() ? QStringLiteral("has")
+                                                       : QStringLiteral("has not"))));
     const auto *msgBox = m_window->findChild<QLabel *>("MsgBox");
     int triggered = 0;
     connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
