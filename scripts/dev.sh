@@ -10,6 +10,8 @@
 #   scripts/dev.sh desktop [NAME]
 #                         install what is missing, build, run the window tests (those whose names
 #                         match NAME, a ctest -R pattern) as on a developer's desktop
+#   scripts/dev.sh packages COMMAND
+#                         list the Debian packages COMMAND installs where they are missing
 #   scripts/dev.sh bench [COMMAND...]
 #                         install what the benchmarks use, build, run COMMAND (bench/startup.sh and
 #                         bench/keystroke.sh when none is given)
@@ -40,6 +42,9 @@ forky) releaseName="Debian testing (forky)" ;;
 esac
 
 command=${1:-}
+# The packages are chosen for this command; `packages COMMAND` only lists those of COMMAND.
+chosenFor=$command
+[ "$command" != packages ] || chosenFor=${2:-}
 
 # Each package: the commands it is for, and why. "build" is every command, since each configures
 # and builds the program, its tests and its benchmarks first; "tests" is quick, test and desktop.
@@ -51,7 +56,7 @@ need() {
     local wanted=" ${commands//,/ } "
     wanted=${wanted/ tests / quick test desktop }
     neededFor+=("$(printf '    %-44s %-22s %s' "$*" "${commands//,/, }" "$purpose")")
-    if [[ "$wanted" == *" build "* || "$wanted" == *" $command "* ]]; then
+    if [[ "$wanted" == *" build "* || "$wanted" == *" $chosenFor "* ]]; then
         packages+=("$@")
     fi
 }
@@ -236,6 +241,9 @@ desktop)
     buildProgram
     desktopTests ${2:+-R "$2"}
     ;;
+packages)
+    printf '%s\n' "${packages[@]}"
+    ;;
 bench)
     installMissing
     buildProgram
@@ -248,7 +256,7 @@ bench)
     fi
     ;;
 *)
-    echo "usage: $0 run|test|build|quick|desktop [NAME]|bench [COMMAND...]" >&2
+    echo "usage: $0 run|test|build|quick|desktop [NAME]|bench [COMMAND...]|packages COMMAND" >&2
     exit 2
     ;;
 esac
