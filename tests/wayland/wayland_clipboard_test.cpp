@@ -79,6 +79,26 @@ QString messageText(const std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Another program takes the clipboard with the text; null unless its offer reaches the window
+// within 10 s with the window active again: wl-copy takes the keyboard for a moment, and the
+// offer comes when the window has it back.
+std::unique_ptr<ClipboardOwner> offeredByAnotherProgram(const QByteArray &text,
+                                                        const QWidget &window)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    int offers = 0;
+    const QMetaObject::Connection counted =
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [&offers] { ++offers; });
+    const auto arrived = [&] {
+        return offers > 0 && window.isActiveWindow() && clipboard->mimeData()
+            && clipboard->mimeData()->formats().contains("text/plain");
+    };
+    auto owner = std::make_unique<ClipboardOwner>(text);
+    const bool offered = owner->started() && QTest::qWaitFor(arrived, 10000);
+    QObject::disconnect(counted);
+    return offered ? std::move(owner) : nullptr;
+}
+
 } // namespace
 
 class WaylandClipboardTest : public QObject {
@@ -247,19 +267,10 @@ void WaylandClipboardTest::pasteFromAnotherProgram()
     txtHex->setText(QStringLiteral("0A0B0"));
 
     // The other program holds the clipboard for as long as it runs.
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    int offers = 0;
-    const QMetaObject::Connection counted =
-        connect(clipboard, &QClipboard::dataChanged, this, [&offers] { ++offers; });
-    ClipboardOwner owner(copied);
-    QVERIFY(owner.started());
-    // wl-copy takes the keyboard for a moment; the offer comes when the window has it back.
-    QTRY_VERIFY_WITH_TIMEOUT(offers > 0 && m_window->isActiveWindow() && clipboard->mimeData()
-                                 && clipboard->mimeData()->formats().contains("text/plain"),
-                             10000);
-    disconnect(counted);
+    const std::unique_ptr<ClipboardOwner> owner = offeredByAnotherProgram(copied, *m_window);
+    QVERIFY(owner);
     if (stuck)
-        QVERIFY(owner.signal(SIGSTOP));
+        QVERIFY(owner->signal(SIGSTOP));
 
     // The user finishes the value in the field, then selects its last two characters but one.
     txtHex->setFocus();
@@ -331,18 +342,10 @@ void WaylandClipboardTest::keysMadeWhilePasteWaitsComeAfterIt()
     showMainWindow();
     QLineEdit *txtHex = field("txtHex");
     txtHex->setText(QStringLiteral("0A0B0C"));
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    int offers = 0;
-    const QMetaObject::Connection counted =
-        connect(clipboard, &QClipboard::dataChanged, this, [&offers] { ++offers; });
-    ClipboardOwner owner("12AB34");
-    QVERIFY(owner.started());
-    QTRY_VERIFY_WITH_TIMEOUT(offers > 0 && m_window->isActiveWindow() && clipboard->mimeData()
-                                 && clipboard->mimeData()->formats().contains("text/plain"),
-                             10000);
-    disconnect(counted);
+    const std::unique_ptr<ClipboardOwner> owner = offeredByAnotherProgram("12AB34", *m_window);
+    QVERIFY(owner);
     QTRY_COMPARE(QApplication::focusWidget(), field("txtRed"));
-    QVERIFY(owner.signal(SIGSTOP));
+    QVERIFY(owner->signal(SIGSTOP));
     int pastes = 0;
     connect(m_window->findChild<QAction *>("mPaste"), &QAction::triggered, this,
             [&pastes] { ++pastes; });
@@ -351,7 +354,7 @@ void WaylandClipboardTest::keysMadeWhilePasteWaitsComeAfterIt()
     QProcess waker;
     waker.start(
         QStringLiteral("sh"),
-        {QStringLiteral("-c"), QStringLiteral("sleep 0.3; kill -CONT %1").arg(owner.processId())});
+        {QStringLiteral("-c"), QStringLiteral("sleep 0.3; kill -CONT %1").arg(owner->processId())});
     QVERIFY(waker.waitForStarted());
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("sleep"),
                      QStringLiteral("0.08"), QStringLiteral("key"), after}));
