@@ -329,7 +329,10 @@ said=$(spoken | tail -n +"$((deleted + 1))" \
 at=$(mark)
 press ctrl+c Tab Tab Tab
 said=$(saidUntil "$at" "Hex value text") || fail "Tab did not reach the hex field"
-! grep -qiE "notification|copied" <<<"$said" || fail "Copy's confirmation was spoken: $said"
+# Orca 51 (Debian testing) now and then says its own "Copied selection to clipboard." after Ctrl+C
+# on a busy machine; only the program's words count here.
+! grep -qiE "notification|value copied to clipboard" <<<"$said" \
+    || fail "Copy's confirmation was spoken: $said"
 
 # The hex field's errors are spoken as well.
 at=$(mark)
